@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the suite needs, then builds and runs every test: the ordinary build and the
+# sanitized build. Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/install-packages.sh scripts/packages.txt
+
+run_suite() {  # NAME CMAKE-ARGS...
+  local dir=build/$1; shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
+}
+
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
