@@ -41,3 +41,6 @@ extern GameState game;
 
 // Puts the twelve obstacles at their start table.
 void ResetObstacles();
+
+// Vertical offset of obstacle `index`: fixed for the sliders, the current y for the rest.
+int32_t ObstacleOffset(int index);
