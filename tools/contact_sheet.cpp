@@ -1,0 +1,115 @@
+#include "tools/contact_sheet.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/glyph_text.h"
+
+namespace {
+
+constexpr int kScale = 4;
+constexpr int kSheetWidth = 1520;
+constexpr int kGap = 24;
+constexpr int kLabelHeight = 18;
+// Darker than the palette's grey so the grey bevels stay visible.
+constexpr std::uint8_t kBackground[3] = {0x50, 0x58, 0x60};
+constexpr std::uint8_t kLabelColour[3] = {0xFF, 0xFF, 0xFF};
+
+struct RgbImage {
+    int width, height;
+    std::vector<std::uint8_t> rgb;
+
+    void set(int x, int y, const std::uint8_t* colour) {
+        std::copy(colour, colour + 3, rgb.begin() + (std::ptrdiff_t(y) * width + x) * 3);
+    }
+};
+
+struct Placement {
+    int x, y;
+};
+
+// Left to right, wrapping to a new row when a picture would pass the sheet's edge.
+std::vector<Placement> Layout(const std::vector<Picture>& pictures, int& sheet_height) {
+    std::vector<Placement> places;
+    int x = kGap, y = kGap, row_height = 0;
+    for (const Picture& picture : pictures) {
+        const int w = picture.image.width * kScale, h = picture.image.height * kScale + kLabelHeight;
+        if (x + w + kGap > kSheetWidth && x > kGap) {
+            x = kGap;
+            y += row_height + kGap;
+            row_height = 0;
+        }
+        places.push_back({x, y});
+        x += std::max(w, 96) + kGap;
+        row_height = std::max(row_height, h);
+    }
+    sheet_height = y + row_height + kGap;
+    return places;
+}
+
+// libpng reports errors by longjmp, so nothing here may live across it.
+bool EncodePng(png_structp png, png_infop info, std::FILE* file, const RgbImage& image) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+        png_write_row(png, image.rgb.data() + std::ptrdiff_t(y) * image.width * 3);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool WritePng(const RgbImage& image, const std::string& path) {
+    const std::string temp_path = path + ".part";
+    std::FILE* file = std::fopen(temp_path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "make_bitmaps: cannot create %s: %s\n", temp_path.c_str(), std::strerror(errno));
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info && EncodePng(png, info, file, image);
+    png_destroy_write_struct(&png, &info);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temp_path.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "make_bitmaps: cannot write %s\n", path.c_str());
+        std::remove(temp_path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteContactSheet(const std::vector<Picture>& pictures, const std::string& label_font, const std::string& path) {
+    int sheet_height = 0;
+    const std::vector<Placement> places = Layout(pictures, sheet_height);
+    RgbImage sheet{kSheetWidth, sheet_height, {}};
+    sheet.rgb.resize(std::size_t(sheet.width) * sheet.height * 3);
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x) sheet.set(x, y, kBackground);
+
+    const TextStyle label_style{label_font, 12, 12};
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const IndexedImage& image = pictures[i].image;
+        const Placement at = places[i];
+
+        const std::string label = pictures[i].file_name.substr(0, pictures[i].file_name.size() - 4);
+        const TextInk ink = RenderText(label_style, label);
+        for (int y = 0; y < ink.height; ++y)
+            for (int x = 0; x < ink.width; ++x)
+                if (ink.ink(x, y)) sheet.set(at.x + ink.left + x, at.y + 12 + ink.top + y, kLabelColour);
+
+        const int top = at.y + kLabelHeight;
+        for (int y = 0; y < image.height * kScale; ++y)
+            for (int x = 0; x < image.width * kScale; ++x)
+                sheet.set(at.x + x, top + y, kPalette[image.at(x / kScale, y / kScale)]);
+    }
+    return WritePng(sheet, path);
+}
