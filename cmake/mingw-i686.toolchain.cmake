@@ -1,0 +1,17 @@
+# Cross-build the 32-bit Windows game with Debian's MinGW-w64 (g++-mingw-w64-i686).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(VELKOR2_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${VELKOR2_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${VELKOR2_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${VELKOR2_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VELKOR2_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One self-contained exe: no libgcc, libstdc++ or winpthread DLL beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
