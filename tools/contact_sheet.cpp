@@ -33,18 +33,21 @@ struct Placement {
 };
 
 // Left to right, wrapping to a new row when a picture would pass the sheet's edge.
-std::vector<Placement> Layout(const std::vector<Picture>& pictures, int& sheet_height) {
+std::vector<Placement> Layout(const std::vector<Picture>& pictures, const std::vector<TextInk>& labels,
+                              int& sheet_height) {
     std::vector<Placement> places;
     int x = kGap, y = kGap, row_height = 0;
-    for (const Picture& picture : pictures) {
-        const int w = picture.image.width * kScale, h = picture.image.height * kScale + kLabelHeight;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const IndexedImage& image = pictures[i].image;
+        const int w = std::max(image.width * kScale, labels[i].left + labels[i].width);
+        const int h = image.height * kScale + kLabelHeight;
         if (x + w + kGap > kSheetWidth && x > kGap) {
             x = kGap;
             y += row_height + kGap;
             row_height = 0;
         }
         places.push_back({x, y});
-        x += std::max(w, 96) + kGap;
+        x += w + kGap;
         row_height = std::max(row_height, h);
     }
     sheet_height = y + row_height + kGap;
@@ -88,20 +91,22 @@ bool WritePng(const RgbImage& image, const std::string& path) {
 }  // namespace
 
 bool WriteContactSheet(const std::vector<Picture>& pictures, const std::string& label_font, const std::string& path) {
+    const TextStyle label_style{label_font, 12, 12};
+    std::vector<TextInk> labels;
+    for (const Picture& picture : pictures) {
+        labels.push_back(RenderText(label_style, picture.file_name.substr(0, picture.file_name.size() - 4)));
+    }
     int sheet_height = 0;
-    const std::vector<Placement> places = Layout(pictures, sheet_height);
+    const std::vector<Placement> places = Layout(pictures, labels, sheet_height);
     RgbImage sheet{kSheetWidth, sheet_height, {}};
     sheet.rgb.resize(std::size_t(sheet.width) * sheet.height * 3);
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < sheet.width; ++x) sheet.set(x, y, kBackground);
 
-    const TextStyle label_style{label_font, 12, 12};
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const IndexedImage& image = pictures[i].image;
         const Placement at = places[i];
-
-        const std::string label = pictures[i].file_name.substr(0, pictures[i].file_name.size() - 4);
-        const TextInk ink = RenderText(label_style, label);
+        const TextInk& ink = labels[i];
         for (int y = 0; y < ink.height; ++y)
             for (int x = 0; x < ink.width; ++x)
                 if (ink.ink(x, y)) sheet.set(at.x + ink.left + x, at.y + 12 + ink.top + y, kLabelColour);

@@ -105,24 +105,34 @@ TextInk RenderText(const TextStyle& style, std::string_view utf8) {
     return text;
 }
 
-void PaintInk(IndexedImage& image, const TextInk& text, int origin_x, int baseline_y, std::uint8_t colour) {
+Area InkBox(const TextInk& text) {
+    return {text.left, text.top, text.left + text.width - 1, text.top + text.height - 1};
+}
+
+Area Union(const Area& a, const Area& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+Pen CentredPen(const Area& ink_box, const Area& area) {
+    const int ink_width = ink_box.right - ink_box.left + 1, ink_height = ink_box.bottom - ink_box.top + 1;
+    const int room_x = area.right - area.left + 1 - ink_width;
+    const int room_y = area.bottom - area.top + 1 - ink_height;
+    if (room_x < 0 || room_y < 0) {
+        throw std::runtime_error("text of " + std::to_string(ink_width) + "x" + std::to_string(ink_height) +
+                                 " does not fit its area of " + std::to_string(area.right - area.left + 1) + "x" +
+                                 std::to_string(area.bottom - area.top + 1));
+    }
+    return {area.left + room_x / 2 - ink_box.left, area.top + room_y / 2 - ink_box.top};
+}
+
+void PaintInk(IndexedImage& image, const TextInk& text, Pen pen, std::uint8_t colour) {
     for (int y = 0; y < text.height; ++y) {
         for (int x = 0; x < text.width; ++x) {
-            const int px = origin_x + text.left + x;
-            const int py = baseline_y + text.top + y;
+            const int px = pen.x + text.left + x;
+            const int py = pen.y + text.top + y;
             if (text.ink(x, y) && image.contains(px, py)) image.set(px, py, colour);
         }
     }
-}
-
-void PaintCentred(IndexedImage& image, const TextInk& text, const Area& area, std::uint8_t colour) {
-    const int room_x = area.right - area.left + 1 - text.width;
-    const int room_y = area.bottom - area.top + 1 - text.height;
-    if (room_x < 0 || room_y < 0) {
-        throw std::runtime_error("text of " + std::to_string(text.width) + "x" + std::to_string(text.height) +
-                                 " does not fit its area");
-    }
-    PaintInk(image, text, area.left + room_x / 2 - text.left, area.top + room_y / 2 - text.top, colour);
 }
 
 void CloseFonts() {

@@ -33,15 +33,23 @@ struct Area {
     int left, top, right, bottom;
 };
 
+// Pen origin on the baseline.
+struct Pen {
+    int x, y;
+};
+
 // Throws std::runtime_error with a one-line message when the font cannot be
 // used or lacks a character.
 TextInk RenderText(const TextStyle& style, std::string_view utf8);
 
-// Paints the ink with its pen origin at (origin_x, baseline_y).
-void PaintInk(IndexedImage& image, const TextInk& text, int origin_x, int baseline_y, std::uint8_t colour);
+// The ink's box relative to the pen, and the box around two such boxes.
+Area InkBox(const TextInk& text);
+Area Union(const Area& a, const Area& b);
 
-// Paints the ink centred in the area; throws if it does not fit there.
-void PaintCentred(IndexedImage& image, const TextInk& text, const Area& area, std::uint8_t colour);
+// The pen that centres a box of ink in the area; throws if it does not fit.
+Pen CentredPen(const Area& ink_box, const Area& area);
+
+void PaintInk(IndexedImage& image, const TextInk& text, Pen pen, std::uint8_t colour);
 
 // Releases the fonts opened so far.
 void CloseFonts();

@@ -72,34 +72,33 @@ IndexedImage Ball() {
     return ball;
 }
 
+// Eight-pointed star: a diamond with its points on the axes joined with a
+// square with its corners on the diagonals. Coordinates are doubled.
+bool InStar(int dx, int dy, int reach) {
+    const int ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+    return ax + ay <= reach || std::max(ax, ay) * 3 <= reach * 2;
+}
+
 IndexedImage BigExplosion() {
     IndexedImage burst(30, 30, BLACK);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 30; ++x) {
-            const int d = DistanceSquared4(x, y, 30);  // (2r)^2
-            if (d > 24 * 24) continue;
+            if (!InDisc(x, y, 30, 24)) continue;
+            const int dx = 2 * x - 29, dy = 2 * y - 29;
             std::uint8_t colour = RED;
-            if (d <= 5 * 5) colour = YELLOW;
-            else if (d <= 10 * 10) colour = RED;
-            else if (d <= 15 * 15) colour = YELLOW;
-            else if (d <= 19 * 19) colour = RED;
-            else if (d <= 22 * 22) colour = YELLOW;
+            if (InDisc(x, y, 30, 6)) colour = YELLOW;
+            else if (InStar(dx, dy, 14)) colour = RED;
+            else if (InStar(dx, dy, 22)) colour = YELLOW;
             burst.set(x, y, colour);
         }
     }
-    // Sparks flying out along eight directions, and a few in between.
+    // Sparks in the outer ring between the star's points, a few over the
+    // yellow, and the white-hot centre.
     static constexpr int kSparks[][2] = {
-        {14, 4},  {15, 25}, {4, 15},  {25, 14}, {7, 7},   {22, 22}, {22, 7},  {7, 22},
-        {11, 9},  {18, 10}, {19, 19}, {10, 18}, {14, 14}, {15, 15}, {17, 5},  {12, 24},
-        {5, 12},  {24, 17},
+        {23, 18}, {18, 23}, {10, 23}, {5, 18}, {5, 10},   {10, 5},  {18, 5},  {23, 10}, {9, 9},
+        {20, 20}, {9, 20},  {20, 9},  {14, 14}, {15, 15}, {14, 15}, {15, 14},
     };
     for (const auto& spark : kSparks) burst.set(spark[0], spark[1], WHITE);
-    for (const auto& spark : kSparks) {
-        const int x = spark[0], y = spark[1];
-        if (DistanceSquared4(x, y, 30) < 18 * 18) continue;
-        // Outer sparks get a short tail towards the centre.
-        burst.set(x + (x < 15 ? 1 : -1), y + (y < 15 ? 1 : -1), WHITE);
-    }
     return burst;
 }
 
@@ -145,11 +144,16 @@ IndexedImage RimmedMaskOf(const IndexedImage& sprite) {
     return mask;
 }
 
+IndexedImage Caption(int width, int height, std::uint8_t paper, std::uint8_t ink, const TextInk& text, Pen pen) {
+    IndexedImage image(width, height, paper);
+    PaintInk(image, text, pen, ink);
+    return image;
+}
+
 IndexedImage Caption(int width, int height, std::uint8_t paper, std::uint8_t ink, const TextStyle& style,
                      const char* text, const Area& area) {
-    IndexedImage image(width, height, paper);
-    PaintCentred(image, RenderText(style, text), area, ink);
-    return image;
+    const TextInk rendered = RenderText(style, text);
+    return Caption(width, height, paper, ink, rendered, CentredPen(InkBox(rendered), area));
 }
 
 std::string FileName(int id, const char* name) { return std::to_string(id) + "-" + name + ".bmp"; }
@@ -157,9 +161,10 @@ std::string FileName(int id, const char* name) { return std::to_string(id) + "-"
 }  // namespace
 
 std::vector<Picture> MakePictures(const CaptionFonts& fonts) {
-    const TextStyle banner{fonts.japanese, 24, 24};
-    const TextStyle clear_banner{fonts.japanese, 22, 22};
-    const TextStyle panel{fonts.japanese, 12, 12};
+    // Banners a little heavier than the face, to read over the moving course.
+    const TextStyle banner{fonts.japanese, 24, 24, 0, 64};
+    const TextStyle clear_banner{fonts.japanese, 22, 22, 0, 64};
+    const TextStyle panel{fonts.japanese, 14, 14};
 
     const IndexedImage ball = Ball();
     const IndexedImage big = BigExplosion();
@@ -182,21 +187,32 @@ std::vector<Picture> MakePictures(const CaptionFonts& fonts) {
     pictures.push_back({114, FileName(114, "clear-banner"), clear});
     pictures.push_back({115, FileName(115, "clear-banner-mask"), MaskOf(clear)});
 
+    // One baseline for all ten digits, so the clock reads as one line; each
+    // digit centred across its own cell.
     const TextStyle digit{fonts.digits, 20, 28, 0.2};
+    const Area digit_area{0, 5, 15, 24};
+    std::vector<TextInk> digits;
+    Area digit_rows = {0, 0, 0, 0};
     for (int n = 0; n < 10; ++n) {
-        const std::string text(1, char('0' + n));
-        const std::string name = "digit-" + text;
-        pictures.push_back({116 + n, FileName(116 + n, name.c_str()),
-                            Caption(16, 27, WHITE, BLACK, digit, text.c_str(), {0, 5, 15, 24})});
+        digits.push_back(RenderText(digit, std::string(1, char('0' + n))));
+        digit_rows = n == 0 ? InkBox(digits[0]) : Union(digit_rows, InkBox(digits[n]));
+    }
+    for (int n = 0; n < 10; ++n) {
+        const Area own = InkBox(digits[n]);
+        const Pen pen = CentredPen({own.left, digit_rows.top, own.right, digit_rows.bottom}, digit_area);
+        const std::string name = "digit-" + std::to_string(n);
+        pictures.push_back({116 + n, FileName(116 + n, name.c_str()), Caption(16, 27, WHITE, BLACK, digits[n], pen)});
     }
 
+    // The panel captions sit centred over the four clock digits (64 pixels);
+    // the three level captions share one pen so only the number changes.
     pictures.push_back({126, FileName(126, "time-caption"),
                         Caption(70, 15, WHITE, BLACK, panel, "残り時間", {0, 1, 63, 14})});
-    pictures.push_back({127, FileName(127, "level-1"),
-                        Caption(70, 19, WHITE, BLACK, panel, "レベル１", {0, 3, 63, 14})});
-    pictures.push_back({128, FileName(128, "level-2"),
-                        Caption(64, 19, WHITE, BLACK, panel, "レベル２", {0, 3, 63, 14})});
-    pictures.push_back({129, FileName(129, "level-3"),
-                        Caption(67, 18, WHITE, BLACK, panel, "レベル３", {0, 3, 63, 14})});
+    const TextInk levels[3] = {RenderText(panel, "レベル１"), RenderText(panel, "レベル２"), RenderText(panel, "レベル３")};
+    const Pen level_pen =
+        CentredPen(Union(Union(InkBox(levels[0]), InkBox(levels[1])), InkBox(levels[2])), {0, 3, 63, 14});
+    pictures.push_back({127, FileName(127, "level-1"), Caption(70, 19, WHITE, BLACK, levels[0], level_pen)});
+    pictures.push_back({128, FileName(128, "level-2"), Caption(64, 19, WHITE, BLACK, levels[1], level_pen)});
+    pictures.push_back({129, FileName(129, "level-3"), Caption(67, 18, WHITE, BLACK, levels[2], level_pen)});
     return pictures;
 }
