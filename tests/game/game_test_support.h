@@ -1,0 +1,73 @@
+// What the game tests share: a fresh game, a paint that runs the paint-side rules in paint
+// order, and a few moves that set up a scene.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "tests/game/platform_double.h"
+
+// A readable test name made from a case's description.
+inline std::string CaseName(const char* what) {
+    std::string name = what;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+}
+
+inline HWND TestWindow() {
+    static int window_stand_in;
+    return reinterpret_cast<HWND>(&window_stand_in);
+}
+
+struct PaintResult {
+    bool small_explosion = false;
+    bool big_explosion = false;
+    bool clear_banner = false;
+};
+
+// The rule steps of a paint, in the order the frame is drawn.
+inline PaintResult Paint() {
+    PaintResult result;
+    ApplyTimeBudget();
+    AdvanceClock();
+    for (int p = 0; p < 4; ++p) ComputeTimeDigit(p);
+    ApplyTimeOut();
+    result.small_explosion = BeginSmallExplosion();
+    result.big_explosion = BeginBigExplosion();
+    if (StageClearPending()) {
+        result.clear_banner = true;
+        ApplyStageClear();
+    }
+    return result;
+}
+
+inline void Tick() {
+    GameTick(TestWindow());
+}
+
+inline void HoldKey(int key) {
+    platform_double.keyboard[key] = 0x80;
+}
+
+// Puts every obstacle far off to the left, where no test of the ball can meet it.
+inline void MoveObstaclesAway() {
+    for (Obstacle& obstacle : game.obstacles) obstacle.x = -10000;
+}
+
+// The state at program start, with the obstacles placed as window creation places them.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = GameState{};
+        ResetObstacles();
+        ResetPlatformDouble();
+    }
+
+    size_t Repaints() const { return platform_double.invalidations.size(); }
+};
