@@ -1,0 +1,169 @@
+// What the cross build put into Velkor2.exe: a 32-bit GUI program needing only system DLLs,
+// with the game's 27 pictures and its Japanese menu as resources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <ostream>
+#include <string>
+
+#include "tests/windows/menu_template.h"
+#include "tests/windows/pe_image.h"
+
+namespace {
+
+constexpr int32_t kBitmapType = 2;
+constexpr int32_t kMenuType = 4;
+constexpr uint16_t kJapanese = 1041;
+
+class ExeLayout : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    image = new std::vector<uint8_t>(ReadWholeFile(VELKOR2_EXE_PATH));
+  }
+  static void TearDownTestSuite() {
+    delete image;
+    image = nullptr;
+  }
+  static std::vector<PeResource> Resources(int32_t type) {
+    std::vector<PeResource> all = ReadResources(*image), of_type;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(of_type),
+                 [type](const PeResource& r) { return r.type == type; });
+    return of_type;
+  }
+  static std::vector<uint8_t>* image;
+};
+std::vector<uint8_t>* ExeLayout::image = nullptr;
+
+TEST_F(ExeLayout, IsA32BitGuiProgram) {
+  PeHeaders headers = ReadPeHeaders(*image);
+  EXPECT_EQ(headers.machine, 0x14C);
+  EXPECT_EQ(headers.optional_magic, 0x10B);
+  EXPECT_EQ(headers.subsystem, 2);
+}
+
+TEST_F(ExeLayout, ImportsOnlySystemDlls) {
+  // Anything else (libgcc_s, libstdc++, libwinpthread) would have to ship beside the exe.
+  const std::array<std::string, 5> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                                  "msvcrt.dll", "winmm.dll"};
+  std::vector<std::string> dlls = ReadImportedDlls(*image);
+  EXPECT_FALSE(dlls.empty());
+  for (std::string dll : dlls) {
+    std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::find(system_dlls.begin(), system_dlls.end(), dll), system_dlls.end()) << dll;
+  }
+}
+
+struct BitmapCase {
+  int32_t id;
+  const char* file;
+  int32_t width;
+  int32_t height;
+};
+
+constexpr BitmapCase kBitmaps[] = {
+    {101, "101-floor.bmp", 50, 50},
+    {102, "102-block.bmp", 30, 30},
+    {105, "105-wall.bmp", 20, 20},
+    {106, "106-ball.bmp", 15, 15},
+    {107, "107-ball-mask.bmp", 15, 15},
+    {108, "108-big-explosion.bmp", 30, 30},
+    {109, "109-big-explosion-mask.bmp", 30, 30},
+    {110, "110-small-explosion.bmp", 30, 30},
+    {111, "111-small-explosion-mask.bmp", 30, 30},
+    {112, "112-start-banner.bmp", 180, 30},
+    {113, "113-start-banner-mask.bmp", 180, 30},
+    {114, "114-clear-banner.bmp", 180, 25},
+    {115, "115-clear-banner-mask.bmp", 180, 25},
+    {116, "116-digit-0.bmp", 16, 27},
+    {117, "117-digit-1.bmp", 16, 27},
+    {118, "118-digit-2.bmp", 16, 27},
+    {119, "119-digit-3.bmp", 16, 27},
+    {120, "120-digit-4.bmp", 16, 27},
+    {121, "121-digit-5.bmp", 16, 27},
+    {122, "122-digit-6.bmp", 16, 27},
+    {123, "123-digit-7.bmp", 16, 27},
+    {124, "124-digit-8.bmp", 16, 27},
+    {125, "125-digit-9.bmp", 16, 27},
+    {126, "126-time-caption.bmp", 70, 15},
+    {127, "127-level-1.bmp", 70, 19},
+    {128, "128-level-2.bmp", 64, 19},
+    {129, "129-level-3.bmp", 67, 18},
+};
+
+// The standard 16-colour VGA palette as the bitmaps store it: blue, green, red, 0.
+constexpr uint8_t kVgaPalette[16][3] = {
+    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
+int32_t I32(const std::vector<uint8_t>& d, size_t at) {
+  return static_cast<int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t{d[at + 3]} << 24);
+}
+int32_t I16(const std::vector<uint8_t>& d, size_t at) { return d[at] | d[at + 1] << 8; }
+
+TEST_F(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
+  std::vector<PeResource> bitmaps = Resources(kBitmapType);
+  EXPECT_EQ(bitmaps.size(), std::size(kBitmaps));
+  for (const BitmapCase& expected : kBitmaps) {
+    SCOPED_TRACE(expected.file);
+    auto found = std::find_if(bitmaps.begin(), bitmaps.end(),
+                              [&](const PeResource& r) { return r.id == expected.id; });
+    ASSERT_NE(found, bitmaps.end()) << "no bitmap resource " << expected.id;
+    EXPECT_EQ(found->language, kJapanese);
+    const std::vector<uint8_t>& dib = found->data;
+    int32_t stride = (expected.width * 4 + 31) / 32 * 4;
+    ASSERT_EQ(dib.size(), 40u + 64u + size_t(stride * expected.height));
+    EXPECT_EQ(I32(dib, 0), 40);                 // information header size
+    EXPECT_EQ(I32(dib, 4), expected.width);
+    EXPECT_EQ(I32(dib, 8), expected.height);    // positive: rows bottom-up
+    EXPECT_EQ(I16(dib, 12), 1);                 // planes
+    EXPECT_EQ(I16(dib, 14), 4);                 // bits per pixel
+    EXPECT_EQ(I32(dib, 16), 0);                 // uncompressed
+    for (int c = 0; c < 16; ++c) {
+      const uint8_t* entry = &dib[40 + 4 * c];
+      EXPECT_EQ((std::array{entry[0], entry[1], entry[2]}),
+                (std::array{kVgaPalette[c][2], kVgaPalette[c][1], kVgaPalette[c][0]}))
+          << "palette entry " << c;
+    }
+    // The resource is the file without its 14-byte file header: a stale build shows here.
+    std::vector<uint8_t> file = ReadWholeFile(std::string(VELKOR2_RESOURCE_DIR) + "/" + expected.file);
+    ASSERT_GT(file.size(), 14u);
+    EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14, file.end()))
+        << "resource differs from the file";
+  }
+}
+
+}  // namespace
+
+// gtest finds this through the namespace of MenuEntry.
+void PrintTo(const MenuEntry& entry, std::ostream* out) {
+  *out << (entry.popup ? "popup " : "item ") << entry.id << " flags " << entry.flags << " [";
+  for (char16_t unit : entry.text) *out << " U+" << std::hex << unsigned(unit) << std::dec;
+  *out << " ] {";
+  for (const MenuEntry& child : entry.children) PrintTo(child, out), *out << "; ";
+  *out << "}";
+}
+
+namespace {
+
+MenuEntry Item(std::u16string text, uint16_t id) { return {0, false, id, std::move(text), {}}; }
+MenuEntry Popup(std::u16string text, std::vector<MenuEntry> items) {
+  return {0, true, 0, std::move(text), std::move(items)};
+}
+
+TEST_F(ExeLayout, HoldsTheJapaneseMenu) {
+  std::vector<PeResource> menus = Resources(kMenuType);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].id, 104);
+  EXPECT_EQ(menus[0].language, kJapanese);
+  const std::vector<MenuEntry> expected = {
+      Popup(u" FILE(&f)", {Item(u"リセット(&r)", 40002), Item(u"終了(&s)", 40001)}),
+      Popup(u"難易度(&n)", {Item(u"レベル１(&1)", 40003), Item(u"レベル２(&2)", 40004),
+                           Item(u"レベル３(&3)", 40005)}),
+  };
+  EXPECT_EQ(DecodeMenuTemplate(menus[0].data), expected);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Plays Velkor2.exe under Wine in an X server of its own and checks what the window shows
+# against the Linux build's headless frames.
+#   wine_session.sh VELKOR2_EXE LINUX_VELKOR2 FRAME_MATCH FAILURE_DIR
+# Everything it writes (X server, Wine prefix, HOME) lives in a temporary folder; on failure
+# the screenshots are kept in FAILURE_DIR.
+set -euo pipefail
+
+exe=$1 linux_game=$2 frame_match=$3 failure_dir=$4
+for tool in Xvfb wine wineboot wineserver xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "wine_session: $tool is not installed" >&2; exit 1; }
+done
+[[ -f $exe ]] || { echo "wine_session: $exe does not exist" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/velkor2-wine.XXXXXX)
+xvfb_pid=
+game_pid=
+started=$SECONDS
+
+finish() {
+  local status=$?
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  if ((status != 0)) && compgen -G "$work/*.ppm" >/dev/null; then
+    mkdir -p "$failure_dir" && cp "$work"/*.ppm "$failure_dir"/ &&
+      echo "wine_session: screenshots kept in $failure_dir" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+
+fail() { echo "wine_session: $*" >&2; exit 1; }
+step() { echo "[$((SECONDS - started))s] $*"; }
+
+# Polls COMMAND until it succeeds, for at most SECONDS.
+wait_for() {  # SECONDS COMMAND...
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+# --- the X server, on whatever display number is free
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+# --- a fresh Wine prefix; no Mono or Gecko installers, nothing written to the real HOME
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
+export XDG_DATA_HOME=$work/home/.local/share WINEPREFIX=$work/prefix
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$HOME"
+step "creating the Wine prefix on $DISPLAY"
+wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 3 "$work/wineboot.log")"
+wineserver -w
+step "prefix ready"
+
+# --- the Linux build's frames for the same inputs
+reference() {  # NAME REPLAY-EVENTS...
+  local name=$1; shift
+  mkdir -p "$work/$name"
+  printf 'velkor2-replay 1\n' >"$work/$name.replay"
+  printf '%s\n' "$@" >>"$work/$name.replay"
+  "$linux_game" --headless --replay "$work/$name.replay" --shots "$work/$name" ||
+    fail "the Linux build could not play $name.replay"
+  convert "$work/$name/shot-0001.png" "$work/$name.ppm"
+}
+reference start '0 shot'
+reference level3 '0 command 40005' '1 shot'
+
+start_game() {
+  (cd "$work" && exec wine "$exe") >"$work/wine.log" 2>&1 &
+  game_pid=$!
+  wait_for 60 find_window || fail "no visible window named Velkor2 appeared"
+  # Keys go where the pointer is in an X server without a window manager.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+}
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^Velkor2$' 2>/dev/null | head -n1)
+  [[ -n $window ]]
+}
+screenshot() { import -window root "$work/$1.ppm"; }
+shows_frame() {  # SHOT-NAME FRAME-NAME
+  screenshot "$1"
+  client=$("$frame_match" locate "$work/$1.ppm" "$work/$2.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT") || return 1
+}
+yellow_in_banner() {  # SHOT-NAME: pixels of the start banner's yellow where the banner sits
+  screenshot "$1"
+  read -r _ cx cy _ _ <<<"$client"
+  "$frame_match" count "$work/$1.ppm" $((cx + 150)) $((cy + 50)) 180 30 255 255 0
+}
+banner_gone() { (($(yellow_in_banner after-enter) == 0)); }
+ends_with_status_0() {  # SECONDS
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$game_pid" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the game did not end after the close request"
+    sleep 0.2
+  done
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  ((status == 0)) || fail "the game ended with exit status $status"
+}
+
+# --- first run: start screen, level menu, a run started, closed by Alt+F4
+step "starting Velkor2.exe"
+start_game
+wait_for 20 shows_frame first start ||
+  fail "the window does not show the Linux build's first frame: $("$frame_match" locate "$work/first.ppm" "$work/start.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT")"
+step "first frame matches, client area at ${client#client }"
+
+xdotool key alt+n
+sleep 0.5
+xdotool key 3
+wait_for 10 shows_frame after-level3 level3 ||
+  fail "after Alt+N 3 the window does not show the level 3 frame: $("$frame_match" locate "$work/after-level3.ppm" "$work/level3.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT")"
+step "level 3 chosen from the menu"
+
+(($(yellow_in_banner before-enter) > 0)) || fail "no start banner before Enter"
+xdotool key Return
+wait_for 10 banner_gone || fail "the start banner stays after Enter"
+step "Enter started a run"
+
+xdotool key alt+F4
+ends_with_status_0 20
+step "Alt+F4 ended the game with exit status 0"
+
+# --- second run: Quit from the FILE menu
+start_game
+wait_for 20 shows_frame second-start start || fail "the second start does not show the first frame"
+xdotool key alt+f
+sleep 0.5
+xdotool key s
+ends_with_status_0 20
+step "Quit from the menu ended the game with exit status 0"
