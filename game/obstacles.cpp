@@ -1,3 +1,4 @@
+#include "game/course.h"
 #include "game/game.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct SliderLimits {
     int32_t high;
 };
 
-constexpr SliderLimits SLIDER_LIMITS[5] = {{300, 390}, {200, 300}, {20, 150}, {50, 150}, {250, 310}};
+constexpr SliderLimits SLIDER_LIMITS[SLIDER_COUNT] = {{300, 390}, {200, 300}, {20, 150}, {50, 150}, {250, 310}};
 
 // A roamer turns where its 30-pixel square meets the end, top or underside of a block row.
 // Odd rows count while x <= 380 (over the row), even rows while x >= their limit.
@@ -106,7 +107,7 @@ void MoveObstacles() {
     const int32_t slow = 3 / d;
     Obstacle* o = game.obstacles;
 
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < SLIDER_COUNT; ++i) {
         Bounce(o[i].x, o[i].x_dir, SLIDER_LIMITS[i].low, SLIDER_LIMITS[i].high, fast);
     }
 

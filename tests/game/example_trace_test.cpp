@@ -145,6 +145,7 @@ private:
     void Command(uint64_t w) {
         const int id = static_cast<int>(w & 0xFFFF);
         if (id == 40002) ResetRun();
+        // levels 1, 2, 3 are commands 40003 to 40005 and divisors 3, 2, 1
         if (id >= 40003 && id <= 40005 && game.game_started == 0) game.speed_divisor = 40006 - id;
         if (id == 40001) closed_ = true;
         InvalidateRect(TestWindow(), nullptr, FALSE);
