@@ -85,11 +85,9 @@ IndexedImage BigExplosion() {
         for (int x = 0; x < 30; ++x) {
             if (!InDisc(x, y, 30, 24)) continue;
             const int dx = 2 * x - 29, dy = 2 * y - 29;
-            std::uint8_t colour = RED;
-            if (InDisc(x, y, 30, 6)) colour = YELLOW;
-            else if (InStar(dx, dy, 14)) colour = RED;
-            else if (InStar(dx, dy, 22)) colour = YELLOW;
-            burst.set(x, y, colour);
+            // Yellow core, red star, yellow star, red outer ring.
+            const bool yellow = InDisc(x, y, 30, 6) || (!InStar(dx, dy, 14) && InStar(dx, dy, 22));
+            burst.set(x, y, yellow ? YELLOW : RED);
         }
     }
     // Sparks in the outer ring between the star's points, a few over the
