@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/input_event.h"
 #include "platform/winapi.h"
@@ -34,6 +35,8 @@ public:
     virtual void ShotTaken(HDC client_surface) = 0;
     // The window procedure returned from a message (traces, recording).
     virtual void MessageHandled(const HandledMessage& handled) = 0;
+    // The game has ended: complete every output; false with a one-line reason.
+    virtual bool Finish(std::string* /*error*/) { return true; }
 };
 
 // Installs the backend the window layer talks to; nullptr puts back one that brings nothing.

@@ -1,0 +1,21 @@
+// The Linux program's command line.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    enum class Mode { Desktop, Headless, Help, Version };
+    Mode mode = Mode::Desktop;
+    bool unpaced = false;
+    int scale = 1;
+    std::string record_path;   // empty: no recording
+    std::string replay_path;   // empty: no replay
+    std::string trace_path;    // empty: no trace; "-" standard output
+    std::string shots_folder;  // empty: shots ignored
+};
+
+// false with a one-line reason for a usage error.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
+                      std::string* error);
+
+const char* HelpText();

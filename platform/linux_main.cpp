@@ -1,0 +1,116 @@
+// The Linux program: reads the command line, installs a backend and runs the game's WinMain.
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/shell.h"
+#include "platform/command_line.h"
+#include "platform/desktop_backend.h"
+#include "platform/headless_backend.h"
+#include "platform/output_file.h"
+#include "platform/replay_file.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_CANNOT_RUN = 1;
+
+// The game only passes its instance on; any distinct handle serves.
+char module_tag;
+
+int RunGame()
+{
+    char no_arguments[] = "";
+    return WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments,
+                   SW_SHOWDEFAULT);
+}
+
+int Fail(int status, const std::string& error)
+{
+    // An empty reason was reported where it happened.
+    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    return status;
+}
+
+int RunWith(Backend* backend)
+{
+    SetBackend(backend);
+    int status = RunGame();
+    SetBackend(nullptr);
+    std::string error;
+    if (!backend->Finish(&error)) return Fail(EXIT_CANNOT_RUN, error);
+    return status;
+}
+
+bool CheckShotsFolder(const std::string& folder, std::string* error)
+{
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        *error = "--shots folder " + folder + " does not exist";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "--shots folder " + folder + " is not writable";
+        return false;
+    }
+    return true;
+}
+
+int RunHeadless(const CommandLine& command_line)
+{
+    std::string error;
+    Replay replay;
+    if (!LoadReplay(command_line.replay_path, &replay, &error)) return Fail(EXIT_USAGE, error);
+    if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    OutputFile trace;
+    bool tracing = !command_line.trace_path.empty();
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+
+    HeadlessBackend backend(replay, tracing ? &trace : nullptr, command_line.shots_folder);
+    SetBackend(&backend);
+    return RunWith(&backend);
+}
+
+int RunDesktop(const CommandLine& command_line)
+{
+    DesktopOptions options;
+    options.unpaced = command_line.unpaced;
+    options.scale = command_line.scale;
+    options.record_path = command_line.record_path;
+    if (!command_line.replay_path.empty()) {
+        std::string error;
+        Replay replay;
+        if (!LoadReplay(command_line.replay_path, &replay, &error)) return Fail(EXIT_USAGE, error);
+        options.replay = std::move(replay);
+    }
+    std::string error;
+    std::unique_ptr<Backend> backend = CreateDesktopBackend(options, &error);
+    if (backend == nullptr) return Fail(EXIT_CANNOT_RUN, error);
+    return RunWith(backend.get());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine command_line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, &command_line, &error))
+        return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
+    switch (command_line.mode) {
+    case CommandLine::Mode::Help:
+        std::fputs(HelpText(), stdout);
+        return 0;
+    case CommandLine::Mode::Version:
+        std::printf("velkor2 %s\n", VELKOR2_VERSION);
+        return 0;
+    case CommandLine::Mode::Headless:
+        return RunHeadless(command_line);
+    case CommandLine::Mode::Desktop:
+        return RunDesktop(command_line);
+    }
+    return 0;
+}

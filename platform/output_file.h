@@ -1,0 +1,31 @@
+// An output file that appears under its name only once it is complete: written under a
+// temporary name beside it and renamed at the end. "-" stands for standard output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();  // discards what was not finished
+
+    // Creates the temporary file; false with a one-line reason when it cannot be created.
+    bool Open(const std::string& path, const char* what, std::string* error);
+    bool Write(std::string_view text);
+    // Flushes, closes and renames into place; false with a one-line reason.
+    bool Finish(std::string* error);
+    void Discard();
+
+private:
+    std::string WriteError() const;
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string temporary_path_;
+    std::string what_;
+    int write_errno_ = 0;
+};
