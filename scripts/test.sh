@@ -14,4 +14,4 @@ run_suite() {  # NAME CMAKE-ARGS...
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
