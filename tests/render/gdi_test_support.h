@@ -1,0 +1,13 @@
+// Small helpers for the drawing-layer tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/client_surface.h"
+#include "platform/winapi.h"
+
+// A fixture bitmap loaded through LoadImageA under a test-only ID.
+HBITMAP LoadFixture(int id, int width, int height, const std::vector<std::uint8_t>& indices);
+// One pixel of a client surface.
+std::uint32_t PixelAt(HDC surface, int x, int y);
