@@ -1,0 +1,166 @@
+// The desktop backend: when the window's input enters the queue, how the loop is paced to the
+// display, and the recording of everything that entered.
+#include "platform/desktop_backend.h"
+
+#include <cstdio>
+#include <deque>
+
+#include <gtk/gtk.h>
+
+#include "platform/client_surface.h"
+#include "platform/desktop/desktop_window.h"
+#include "platform/desktop/menu_script.h"
+#include "platform/gdi/embedded_resources.h"
+#include "platform/output_file.h"
+
+namespace {
+
+constexpr int MENU_RESOURCE = 104;
+constexpr std::int64_t LAST_REPLAY_TICK = 2147483647;
+
+// Pending sources of the main loop, handled without waiting. Bounded, so that a source that is
+// always ready cannot keep the game from its next message.
+void HandlePendingWindowEvents() {
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
+void WaitForWindowEvent() { g_main_context_iteration(nullptr, TRUE); }
+
+class DesktopBackend final : public Backend {
+public:
+    DesktopBackend(const DesktopOptions& options, std::vector<MenuEntry> menu)
+        : window_(std::move(menu), options.scale, &held_), unpaced_(options.unpaced), replay_(options.replay) {}
+
+    // Opens the recording now, so that an unwritable path stops the game before it starts.
+    bool OpenOutputs(const DesktopOptions& options, std::string* error) {
+        recording_ = !options.record_path.empty();
+        return !recording_ || record_.Open(options.record_path, "recording", error);
+    }
+
+    void WindowCreated(const char* title, int client_width, int client_height) override {
+        window_.Open(title, client_width, client_height);
+        window_.SetLiveInput(ReplayFinished());
+    }
+
+    void WindowDestroyed() override {
+        window_.Close();
+        held_.clear();
+        if (!recording_) return;
+        recording_ = false;
+        std::string error;
+        record_.Write(FormatReplay(recorded_));
+        if (!record_.Finish(&error)) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    }
+
+    void DeliverDue(std::int64_t loop_ticks) override {
+        HandlePendingWindowEvents();
+        // A menu pulled down holds the loop, as the menu's own loop does on Windows.
+        while (window_.IsOpen() && window_.MenuOpen()) WaitForWindowEvent();
+        if (replay_) {
+            while (!ReplayFinished() && replay_->events[next_replay_].tick <= loop_ticks) {
+                Deliver(replay_->events[next_replay_++].event, loop_ticks);
+            }
+            if (ReplayFinished()) window_.SetLiveInput(true);
+        }
+        // Live input enters only at the first poll of each tick, where a replay's events for
+        // that tick enter too; so the recording replays to the same order of messages.
+        if (loop_ticks == live_input_tick_) return;
+        live_input_tick_ = loop_ticks;
+        while (!held_.empty()) {
+            Deliver(held_.front(), loop_ticks);
+            held_.pop_front();
+        }
+    }
+
+    void WaitForInput(std::int64_t loop_ticks) override {
+        window_.SetFramesRunning(false);
+        // One event per wait, as a replay delivers them, recorded one tick on: no tick can
+        // pass while the game waits, so a replay hands it over in a wait too.
+        if (!ReplayFinished()) {
+            HandlePendingWindowEvents();
+            Deliver(replay_->events[next_replay_++].event, loop_ticks + 1);
+            if (ReplayFinished()) window_.SetLiveInput(true);
+            return;
+        }
+        while (held_.empty() && window_.IsOpen()) WaitForWindowEvent();
+        if (held_.empty()) return;
+        Deliver(held_.front(), loop_ticks + 1);
+        held_.pop_front();
+    }
+
+    void BeforeLoopTick() override {
+        if (!unpaced_) {
+            // One tick per frame: the paint it asks for is shown when the next frame is drawn.
+            window_.SetFramesRunning(true);
+            while (window_.IsOpen() && window_.Frames() == frame_of_last_tick_) WaitForWindowEvent();
+            frame_of_last_tick_ = window_.Frames();
+        }
+        while (window_.IsOpen() && window_.MenuOpen()) WaitForWindowEvent();
+    }
+
+    void PaintEnded(HDC client_surface) override {
+        int width = 0;
+        int height = 0;
+        const std::uint32_t* pixels = ClientSurfacePixels(client_surface, &width, &height);
+        window_.Present(pixels, width, height);
+    }
+
+    void ShotTaken(HDC) override {}
+
+    void MessageHandled(const HandledMessage&) override {}
+
+private:
+    bool ReplayFinished() const { return !replay_ || next_replay_ == replay_->events.size(); }
+
+    void Deliver(const InputEvent& event, std::int64_t loop_ticks) {
+        QueueInput(event);
+        if (!recording_) return;
+        const std::int64_t tick = loop_ticks < LAST_REPLAY_TICK ? loop_ticks : LAST_REPLAY_TICK;
+        recorded_.events.push_back({static_cast<std::uint32_t>(tick), event});
+    }
+
+    std::deque<InputEvent> held_;
+    DesktopWindow window_;
+    bool unpaced_;
+    std::optional<Replay> replay_;
+    std::size_t next_replay_ = 0;
+    std::int64_t live_input_tick_ = -1;
+    std::uint64_t frame_of_last_tick_ = 0;
+    bool recording_ = false;
+    OutputFile record_;
+    Replay recorded_;
+};
+
+std::string NoDisplayError() {
+    const char* display = g_getenv("DISPLAY");
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    std::string why = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')
+                          ? std::string("no display to open the window on (DISPLAY is not set)")
+                          : std::string("cannot open the display ") + (display != nullptr ? display : wayland);
+    return why + "; to run without a window: velkor2 --headless --replay FILE";
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std::string* error) {
+    // Without an accessibility bus GTK would warn on every start.
+    g_setenv("NO_AT_BRIDGE", "1", FALSE);
+    if (!gtk_init_check(nullptr, nullptr)) {
+        *error = NoDisplayError();
+        return nullptr;
+    }
+    const EmbeddedResource* script = FindMenuResource(MENU_RESOURCE);
+    if (script == nullptr) {
+        *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
+        return nullptr;
+    }
+    std::vector<MenuEntry> menu;
+    if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file, MENU_RESOURCE,
+                         &menu, error)) {
+        return nullptr;
+    }
+    auto backend = std::make_unique<DesktopBackend>(options, std::move(menu));
+    if (!backend->OpenOutputs(options, error)) return nullptr;
+    return backend;
+}
