@@ -1,4 +1,5 @@
 // Bit-block copies onto 32-bit surfaces, from 32-bit or 4-bit palette sources.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -28,12 +29,15 @@ bool ClipCopy(CopyRect& r, const PixelData& dest, const PixelData& source) {
 const std::uint32_t* SourceRow(const PixelData& source, int x, int y, int width,
                                std::uint32_t* converted) {
     if (source.bits == 32) return &source.rgb[static_cast<std::size_t>(y) * source.width + x];
-    const std::uint8_t* row = &source.indices[static_cast<std::size_t>(y) * ((source.width + 1) / 2)];
-    for (int i = 0; i < width; ++i) {
-        int column = x + i;
-        std::uint8_t pair = row[column >> 1];
-        converted[i] = source.palette[(column & 1) ? (pair & 0x0F) : (pair >> 4)];
-    }
+    const std::uint8_t* pairs = &source.indices[static_cast<std::size_t>(y) * ((source.width + 1) / 2) + x / 2];
+    const std::uint32_t* palette = source.palette;
+    int i = 0;
+    if (x & 1) converted[i++] = palette[*pairs++ & 0x0F];
+    // Whole bytes go through the table of pixel pairs, two pixels a store.
+    static_assert(std::endian::native == std::endian::little, "pair table: left pixel low");
+    const std::uint64_t* pair_rgb = source.pair_rgb.data();
+    for (; i + 1 < width; i += 2, ++pairs) std::memcpy(converted + i, &pair_rgb[*pairs], 8);
+    if (i < width) converted[i] = palette[*pairs >> 4];
     return converted;
 }
 

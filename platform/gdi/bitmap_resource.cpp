@@ -79,6 +79,10 @@ bool DecodeBitmapResource(const std::uint8_t* bytes, std::size_t size, PixelData
         const std::uint8_t* entry = bytes + headers + 4 * i;  // blue, green, red, unused
         pixels->palette[i] = (entry[2] << 16) | (entry[1] << 8) | entry[0];
     }
+    pixels->pair_rgb.resize(256);
+    for (int pair = 0; pair < 256; ++pair)
+        pixels->pair_rgb[pair] = pixels->palette[pair >> 4] |
+                                 (std::uint64_t{pixels->palette[pair & 0x0F]} << 32);
     const std::size_t row_bytes = (static_cast<std::size_t>(width) + 1) / 2;
     pixels->indices.resize(row_bytes * height);
     for (int y = 0; y < height; ++y) {

@@ -17,6 +17,7 @@ struct PixelData {
     std::vector<std::uint32_t> rgb;  // bits 32
     std::vector<std::uint8_t> indices;  // bits 4, high nibble first, (width + 1) / 2 bytes a row
     std::uint32_t palette[16] = {};  // bits 4, 0x00RRGGBB
+    std::vector<std::uint64_t> pair_rgb;  // bits 4: both pixels of each byte value, left one low
 };
 
 // A 32-bit picture of one colour.
