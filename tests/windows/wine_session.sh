@@ -3,7 +3,7 @@
 # against the Linux build's headless frames.
 #   wine_session.sh VELKOR2_EXE LINUX_VELKOR2 FRAME_MATCH FAILURE_DIR
 # Everything it writes (X server, Wine prefix, HOME) lives in a temporary folder; on failure
-# the screenshots are kept in FAILURE_DIR.
+# the screenshots and logs are kept in FAILURE_DIR.
 set -euo pipefail
 
 exe=$1 linux_game=$2 frame_match=$3 failure_dir=$4
@@ -11,6 +11,7 @@ for tool in Xvfb wine wineboot wineserver xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "wine_session: $tool is not installed" >&2; exit 1; }
 done
 [[ -f $exe ]] || { echo "wine_session: $exe does not exist" >&2; exit 1; }
+exe=$(realpath "$exe")
 
 work=$(mktemp -d /tmp/velkor2-wine.XXXXXX)
 xvfb_pid=
@@ -22,9 +23,10 @@ finish() {
   [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
   [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  if ((status != 0)) && compgen -G "$work/*.ppm" >/dev/null; then
-    mkdir -p "$failure_dir" && cp "$work"/*.ppm "$failure_dir"/ &&
-      echo "wine_session: screenshots kept in $failure_dir" >&2
+  if ((status != 0)); then
+    rm -rf "$failure_dir" && mkdir -p "$failure_dir" &&
+      cp "$work"/*.ppm "$work"/*.log "$failure_dir"/ 2>/dev/null
+    echo "wine_session: screenshots and logs kept in $failure_dir" >&2
   fi
   rm -rf "$work"
   exit "$status"
@@ -34,11 +36,13 @@ trap finish EXIT
 fail() { echo "wine_session: $*" >&2; exit 1; }
 step() { echo "[$((SECONDS - started))s] $*"; }
 
-# Polls COMMAND until it succeeds, for at most SECONDS.
+# Polls COMMAND until it succeeds, for at most SECONDS; status 2 from it gives up at once.
 wait_for() {  # SECONDS COMMAND...
   local deadline=$((SECONDS + $1)); shift
+  local status
   until "$@"; do
-    ((SECONDS < deadline)) || return 1
+    status=$?
+    ((status == 1 && SECONDS < deadline)) || return 1
     sleep 0.2
   done
 }
@@ -75,19 +79,23 @@ reference level3 '0 command 40005' '1 shot'
 start_game() {
   (cd "$work" && exec wine "$exe") >"$work/wine.log" 2>&1 &
   game_pid=$!
-  wait_for 60 find_window || fail "no visible window named Velkor2 appeared"
+  wait_for 60 find_window ||
+    fail "no visible window named Velkor2 appeared: $(tail -n 3 "$work/wine.log")"
   # Keys go where the pointer is in an X server without a window manager.
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
 find_window() {
+  kill -0 "$game_pid" 2>/dev/null || return 2
   window=$(xdotool search --onlyvisible --name '^Velkor2$' 2>/dev/null | head -n1)
   [[ -n $window ]]
 }
-screenshot() { import -window root "$work/$1.ppm"; }
+screenshot() { import -window root -depth 8 "$work/$1.ppm"; }
 shows_frame() {  # SHOT-NAME FRAME-NAME
   screenshot "$1"
-  client=$("$frame_match" locate "$work/$1.ppm" "$work/$2.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT") || return 1
+  local status=0
+  client=$("$frame_match" locate "$work/$1.ppm" "$work/$2.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT") || status=$?
+  return $((status > 1 ? 2 : status))
 }
 yellow_in_banner() {  # SHOT-NAME: pixels of the start banner's yellow where the banner sits
   screenshot "$1"
