@@ -7,7 +7,7 @@
 set -euo pipefail
 
 exe=$1 linux_game=$2 frame_match=$3 failure_dir=$4
-for tool in Xvfb wine wineboot wineserver xdotool import convert; do
+for tool in Xvfb wine wineboot wineserver xdotool xprop import convert; do
   command -v "$tool" >/dev/null || { echo "wine_session: $tool is not installed" >&2; exit 1; }
 done
 [[ -f $exe ]] || { echo "wine_session: $exe does not exist" >&2; exit 1; }
@@ -121,6 +121,13 @@ start_game
 wait_for 20 shows_frame first start ||
   fail "the window does not show the Linux build's first frame: $("$frame_match" locate "$work/first.ppm" "$work/start.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT")"
 step "first frame matches, client area at ${client#client }"
+
+# Wine maps the menu bar and client area and leaves the caption and the borders to a window
+# manager; with borders as wide at the bottom as at the sides, the frame is 600x705 at (100, 10).
+border=$(((600 - WIDTH) / 2))
+((X - border == 100 && Y + HEIGHT + border == 10 + 705)) ||
+  fail "window frame is not 600x705 at (100, 10): client part ${WIDTH}x${HEIGHT} at ($X, $Y)"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not topmost"
 
 xdotool key alt+n
 sleep 0.5
