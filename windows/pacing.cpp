@@ -52,7 +52,7 @@ void StartFrameTimer() {
   QueryPerformanceFrequency(&frequency);
   counts_per_second = frequency.QuadPart;
   counts_per_frame = counts_per_second / refresh;
-  // Sleep in whole milliseconds instead of the default 15.6 ms scheduler steps.
+  // Sleep in whole milliseconds instead of the default 15.6 ms steps, for the rest of the process.
   timeBeginPeriod(1);
   next_slot = Now();
 }
