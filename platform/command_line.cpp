@@ -90,11 +90,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             return false;
         }
     } else {
-        const char* headless_only = !parsed.trace_path.empty()     ? "--trace"
-                                    : !parsed.shots_folder.empty() ? "--shots"
-                                                                   : nullptr;
-        if (headless_only != nullptr) {
-            *error = std::string(headless_only) + " works only with --headless";
+        if (!parsed.shots_folder.empty()) {
+            *error = "--shots works only with --headless";
             return false;
         }
     }
@@ -105,7 +102,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
 const char* HelpText()
 {
     return "Usage:\n"
-           "  velkor2 [--unpaced] [--scale N] [--record FILE] [--replay FILE]\n"
+           "  velkor2 [--unpaced] [--scale N] [--record FILE] [--replay FILE] [--trace FILE|-]\n"
            "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR]\n"
            "  velkor2 --help | --version\n"
            "\n"
@@ -124,7 +121,8 @@ const char* HelpText()
            "  --headless       run the replay given with --replay as fast as possible, then\n"
            "                   close the game\n"
            "  --trace FILE     write a JSON line of the game state after each activation,\n"
-           "                   key press, command, tick and paint; - for standard output\n"
+           "                   key press, command, tick and paint; - for standard output;\n"
+           "                   in a window too, to check a recording against the live game\n"
            "  --shots DIR      write the window's picture to DIR/shot-0001.png, shot-0002.png,\n"
            "                   ... at each shot event of the replay; DIR must exist\n"
            "\n"

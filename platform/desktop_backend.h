@@ -12,6 +12,7 @@ struct DesktopOptions {
     bool unpaced = false;          // ticks as fast as the machine allows
     int scale = 1;                 // whole-pixel magnification, 1..4
     std::string record_path;       // empty: no recording
+    std::string trace_path;        // empty: no trace; "-" standard output
     std::optional<Replay> replay;  // played first; the keyboard takes over after its last event
 };
 

@@ -80,6 +80,7 @@ int RunDesktop(const CommandLine& command_line)
     options.unpaced = command_line.unpaced;
     options.scale = command_line.scale;
     options.record_path = command_line.record_path;
+    options.trace_path = command_line.trace_path;
     if (!command_line.replay_path.empty()) {
         std::string error;
         Replay replay;

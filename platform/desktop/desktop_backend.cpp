@@ -11,7 +11,9 @@
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/menu_script.h"
 #include "platform/gdi/embedded_resources.h"
+#include "game/game_state.h"
 #include "platform/output_file.h"
+#include "platform/trace_line.h"
 
 namespace {
 
@@ -32,10 +34,18 @@ public:
     DesktopBackend(const DesktopOptions& options, std::vector<MenuEntry> menu)
         : window_(std::move(menu), options.scale, &held_), unpaced_(options.unpaced), replay_(options.replay) {}
 
-    // Opens the recording now, so that an unwritable path stops the game before it starts.
+    // The trace ends after the window: the Quit command's line comes once its handler returns.
+    ~DesktopBackend() override {
+        std::string error;
+        if (tracing_ && !trace_.Finish(&error)) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    }
+
+    // Opens the outputs now, so that an unwritable path stops the game before it starts.
     bool OpenOutputs(const DesktopOptions& options, std::string* error) {
         recording_ = !options.record_path.empty();
-        return !recording_ || record_.Open(options.record_path, "recording", error);
+        tracing_ = !options.trace_path.empty();
+        return (!recording_ || record_.Open(options.record_path, "recording", error)) &&
+               (!tracing_ || trace_.Open(options.trace_path, "trace", error));
     }
 
     void WindowCreated(const char* title, int client_width, int client_height) override {
@@ -108,7 +118,13 @@ public:
 
     void ShotTaken(HDC) override {}
 
-    void MessageHandled(const HandledMessage&) override {}
+    void MessageHandled(const HandledMessage& handled) override {
+        const char* event_name = tracing_ ? TraceEventName(handled) : nullptr;
+        if (event_name == nullptr) return;
+        trace_line_.clear();
+        AppendTraceLine(&trace_line_, event_name, handled, game);
+        trace_.Write(trace_line_);
+    }
 
 private:
     bool ReplayFinished() const { return !replay_ || next_replay_ == replay_->events.size(); }
@@ -130,6 +146,9 @@ private:
     bool recording_ = false;
     OutputFile record_;
     Replay recorded_;
+    bool tracing_ = false;
+    OutputFile trace_;
+    std::string trace_line_;
 };
 
 std::string NoDisplayError() {

@@ -174,7 +174,15 @@ void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
     if (!window->live_input_ || active == window->reported_active_) return;
     window->reported_active_ = active;
     if (!active) window->ReleaseHeldKeys();
-    window->held_->push_back({InputKind::Activate, active ? 1u : 0u});
+    // Focus that leaves and comes back before the game has heard of it changed nothing.
+    auto& held = *window->held_;
+    const auto pending = std::find_if(held.rbegin(), held.rend(),
+                                      [](const InputEvent& event) { return event.kind == InputKind::Activate; });
+    if (pending != held.rend()) {
+        held.erase(std::next(pending).base());
+        return;
+    }
+    held.push_back({InputKind::Activate, active ? 1u : 0u});
 }
 
 gboolean DesktopWindow::OnDraw(GtkWidget*, cairo_t* cairo, gpointer self) {
@@ -198,20 +206,39 @@ void DesktopWindow::OnMenuItem(GtkMenuItem* item, gpointer self) {
 
 void DesktopWindow::OnPopupShown(GtkWidget*, gpointer self) {
     DesktopWindow* window = Self(self);
+    if (window->popups_open_++ > 0) return;
+    window->menu_shadows_.clear();
     // The open menu takes the keyboard, so releases would never reach the game.
-    if (window->popups_open_++ == 0) window->ReleaseHeldKeys();
+    window->ReleaseHeldKeys();
 }
 
-void DesktopWindow::OnPopupHidden(GtkWidget*, gpointer self) {
+void DesktopWindow::OnPopupHidden(GtkWidget* popup, gpointer self) {
     DesktopWindow* window = Self(self);
     if (window->popups_open_ > 0) --window->popups_open_;
+    GdkWindow* shown = gtk_widget_get_window(gtk_widget_get_toplevel(popup));
+    if (shown == nullptr) return;
+    GdkRectangle shadow{0, 0, gdk_window_get_width(shown), gdk_window_get_height(shown)};
+    gdk_window_get_origin(shown, &shadow.x, &shadow.y);
+    window->menu_shadows_.push_back(shadow);
 }
 
-void DesktopWindow::OnUncovered(void* self) {
+void DesktopWindow::OnUncovered(void* self, const std::vector<GdkRectangle>& areas) {
     DesktopWindow* window = Self(self);
+    if (!window->drawn_once_ || !window->live_input_) return;
+    int left = 0;
+    int top = 0;
+    gdk_window_get_origin(window->native_window_, &left, &top);
+    const bool under_menu = std::all_of(areas.begin(), areas.end(), [&](const GdkRectangle& area) {
+        const GdkRectangle on_screen{area.x + left, area.y + top, area.width, area.height};
+        return std::any_of(window->menu_shadows_.begin(), window->menu_shadows_.end(), [&](const GdkRectangle& shadow) {
+            GdkRectangle overlap;
+            return gdk_rectangle_intersect(&on_screen, &shadow, &overlap) && overlap.width == on_screen.width &&
+                   overlap.height == on_screen.height;
+        });
+    });
+    if (under_menu) return;
     // Uncovered after the first picture: the game repaints, as it would on Windows. One held
     // expose stands for any number, as invalid areas merge there.
-    if (!window->drawn_once_ || !window->live_input_) return;
     const bool already_held = std::any_of(window->held_->begin(), window->held_->end(),
                                           [](const InputEvent& held) { return held.kind == InputKind::Expose; });
     if (!already_held) window->held_->push_back({InputKind::Expose, 0});

@@ -49,8 +49,8 @@ private:
     static void OnFrameUpdate(GdkFrameClock*, gpointer self);
     static void OnMenuItem(GtkMenuItem* item, gpointer self);
     static void OnPopupShown(GtkWidget*, gpointer self);
-    static void OnPopupHidden(GtkWidget*, gpointer self);
-    static void OnUncovered(void* self);
+    static void OnPopupHidden(GtkWidget* popup, gpointer self);
+    static void OnUncovered(void* self, const std::vector<GdkRectangle>& areas);
 
     GtkWidget* BuildMenu(const std::vector<MenuEntry>& entries, bool bar);
     int KeyCode(const GdkEventKey* event) const;
@@ -64,7 +64,7 @@ private:
     GtkWidget* menu_bar_ = nullptr;
     GtkWidget* picture_area_ = nullptr;
     GdkWindow* native_window_ = nullptr;
-    UncoverWatch uncover_watch_{OnUncovered, this};
+    UncoverWatch uncover_watch_{OnUncovered, this, {}};
     GdkFrameClock* frame_clock_ = nullptr;
     cairo_surface_t* picture_ = nullptr;
 
@@ -74,6 +74,9 @@ private:
     bool reported_active_ = true;  // showing the window made the game active
     bool drawn_once_ = false;
     int popups_open_ = 0;
+    // Where the menu's pop-ups were on the screen: what they uncover as they close is no
+    // paint request, since Windows keeps the picture under a menu.
+    std::vector<GdkRectangle> menu_shadows_;
     // The code each held key went down with, by hardware keycode, so that its release
     // matches even if Num Lock changed in between; 0 when not held.
     std::array<std::uint8_t, 256> held_keys_{};

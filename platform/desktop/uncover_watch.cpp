@@ -6,10 +6,14 @@ namespace {
 
 GdkFilterReturn OnNativeEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
     const XEvent* event = static_cast<const XEvent*>(native);
-    // The last of a burst says the whole burst is in.
-    if (event->type == Expose && event->xexpose.count == 0) {
-        auto* watch = static_cast<UncoverWatch*>(data);
-        watch->uncovered(watch->data);
+    if (event->type != Expose) return GDK_FILTER_CONTINUE;
+    auto* watch = static_cast<UncoverWatch*>(data);
+    const XExposeEvent& expose = event->xexpose;
+    watch->burst.push_back({expose.x, expose.y, expose.width, expose.height});
+    // The last of a burst says how many are still to come: none.
+    if (expose.count == 0) {
+        watch->uncovered(watch->data, watch->burst);
+        watch->burst.clear();
     }
     return GDK_FILTER_CONTINUE;
 }

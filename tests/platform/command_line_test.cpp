@@ -37,6 +37,10 @@ TEST(CommandLine, DesktopFlagsInAnyOrder)
     EXPECT_EQ(parsed.record_path, "out");
     EXPECT_EQ(parsed.replay_path, "r");
 
+    ASSERT_TRUE(Parse({"--trace", "t", "--replay", "r"}, &parsed, &error)) << error;
+    EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
+    EXPECT_EQ(parsed.trace_path, "t");
+
     ASSERT_TRUE(Parse({}, &parsed, &error));
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
     EXPECT_EQ(parsed.scale, 1);
@@ -85,7 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
         Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
         Misuse{{"--unpaced", "--unpaced"}, "--unpaced is given twice"},
-        Misuse{{"--trace", "t", "--replay", "r"}, "--trace works only with --headless"},
         Misuse{{"--shots", "d"}, "--shots works only with --headless"},
         Misuse{{"--headless", "--replay", "r", "--unpaced"}, "--unpaced is for the desktop window, not with --headless"},
         Misuse{{"--headless", "--replay", "r", "--scale", "2"}, "--scale is for the desktop window, not with --headless"},
