@@ -53,7 +53,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     auto paint = reporter.nanoseconds.find("BM_PaintFrame");
     auto copy = reporter.nanoseconds.find("BM_CopyTwoFrames");
     if (paint != reporter.nanoseconds.end() && copy != reporter.nanoseconds.end())
-        std::printf("paint / two-frame copy: %.2f (target: at most 4)\n", paint->second / copy->second);
+        std::printf("paint / two-frame copy: %.2f (target: at most 4)\n",
+                    paint->second / copy->second);
     benchmark::Shutdown();
     return 0;
 }

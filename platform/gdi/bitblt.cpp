@@ -29,7 +29,8 @@ bool ClipCopy(CopyRect& r, const PixelData& dest, const PixelData& source) {
 const std::uint32_t* SourceRow(const PixelData& source, int x, int y, int width,
                                std::uint32_t* converted) {
     if (source.bits == 32) return &source.rgb[static_cast<std::size_t>(y) * source.width + x];
-    const std::uint8_t* pairs = &source.indices[static_cast<std::size_t>(y) * ((source.width + 1) / 2) + x / 2];
+    const std::uint8_t* pairs =
+        &source.indices[static_cast<std::size_t>(y) * ((source.width + 1) / 2) + x / 2];
     const std::uint32_t* palette = source.palette;
     int i = 0;
     if (x & 1) converted[i++] = palette[*pairs++ & 0x0F];
@@ -65,7 +66,8 @@ void CopyRows(PixelData& dest, const PixelData& source, const CopyRect& r, Raste
         std::uint32_t* to = &dest.rgb[static_cast<std::size_t>(r.y + row) * dest.width + r.x];
         // A plain copy converts a palette row straight into the destination.
         std::uint32_t* buffer = op == RasterOp::Copy ? to : converted;
-        const std::uint32_t* from = SourceRow(source, r.source_x, r.source_y + row, r.width, buffer);
+        const std::uint32_t* from =
+            SourceRow(source, r.source_x, r.source_y + row, r.width, buffer);
         CombineRow(to, from, r.width, op, leftwards);
     }
 }

@@ -8,7 +8,8 @@
 
 HDC CreateClientSurface(int width, int height) {
     if (!SurfaceSizeFits("CreateClientSurface", width, height)) return nullptr;
-    return static_cast<HDC>(AddGdiObject(GdiKind::ClientSurface, SolidPixels(width, height, 0x00FFFFFF)));
+    return static_cast<HDC>(
+        AddGdiObject(GdiKind::ClientSurface, SolidPixels(width, height, 0x00FFFFFF)));
 }
 
 void DestroyClientSurface(HDC surface) {
@@ -18,7 +19,8 @@ void DestroyClientSurface(HDC surface) {
 
 void FillClientSurface(HDC surface, std::uint32_t rgb) {
     GdiSlot* slot = FindGdiObject(surface, GdiKind::ClientSurface, "FillClientSurface");
-    if (slot != nullptr) std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
+    if (slot != nullptr)
+        std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
 }
 
 const std::uint32_t* ClientSurfacePixels(HDC surface, int* width, int* height) {

@@ -1,6 +1,4 @@
 // Memory device contexts and the bitmaps selected into them.
-#include <cstdio>
-
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/surface_size.h"
 
@@ -28,7 +26,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
                         object);
         return nullptr;
     }
-    if (previous != DefaultBitmap()) FindGdiObject(previous, GdiKind::Bitmap, "SelectObject")->selected = nullptr;
+    if (previous != DefaultBitmap())
+        FindGdiObject(previous, GdiKind::Bitmap, "SelectObject")->selected = nullptr;
     if (object != DefaultBitmap()) bitmap->selected = dc;
     dc_slot->selected = object;
     return previous;

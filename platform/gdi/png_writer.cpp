@@ -93,7 +93,8 @@ bool WritePng(const char* path, const std::uint32_t* pixels, int width, int heig
     int saved = errno;
     bool closed = std::fclose(file) == 0;
     if (reason == nullptr && !(flushed && closed)) reason = std::strerror(saved ? saved : EIO);
-    if (reason == nullptr && std::rename(temp_path.c_str(), path) != 0) reason = std::strerror(errno);
+    if (reason == nullptr && std::rename(temp_path.c_str(), path) != 0)
+        reason = std::strerror(errno);
     if (reason != nullptr) {
         std::string kept = reason;
         unlink(temp_path.c_str());

@@ -55,7 +55,11 @@ TEST(BitmapLoadTest, BrokenBitmapIsAOneLineErrorNamingIt) {
         {[](auto& b) { Put32(b, 34, 5); }, "header gives 5 bytes of pixels"},
         {[](auto& b) { Put32(b, 10, 60); }, "inside the headers and palette"},
         {[](auto& b) { Put32(b, 10, 1000); }, "past the end"},
-        {[](auto& b) { b.resize(122); Put32(b, 2, 122); }, "pixels run from byte 118 to 126, past the end at 122"},
+        {[](auto& b) {
+             b.resize(122);
+             Put32(b, 2, 122);
+         },
+         "pixels run from byte 118 to 126, past the end at 122"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = good;

@@ -14,7 +14,8 @@ TEST(EmbeddedResourcesTest, EveryBitmapSlotHasItsResourceAndNothingElseIsThere) 
     for (int slot = 0; slot < BITMAP_COUNT; ++slot) {
         const EmbeddedResource* bitmap = FindBitmapResource(BitmapResourceId(slot));
         ASSERT_NE(bitmap, nullptr) << BitmapResourceId(slot);
-        EXPECT_EQ(std::string(bitmap->file).substr(0, 4), std::to_string(BitmapResourceId(slot)) + "-");
+        EXPECT_EQ(std::string(bitmap->file).substr(0, 4),
+                  std::to_string(BitmapResourceId(slot)) + "-");
     }
     for (int id : {0, 100, 103, 104, 130}) EXPECT_EQ(FindBitmapResource(id), nullptr) << id;
 }

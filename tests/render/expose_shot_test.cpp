@@ -41,7 +41,8 @@ bool ShowsDigit(const Picture& shot, int x, int digit) {
 }
 
 TEST(ExposeShotTest, DigitAreaStaysWhiteAfterAnEraseWhileTheBallIsDead) {
-    const fs::path folder = fs::temp_directory_path() / ("velkor2-expose-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("velkor2-expose-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "run.replay") << "velkor2-replay 1\n"
                                             "0 command 40005\n"

@@ -20,7 +20,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
     int FilesIn(const fs::path& dir) {
-        return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+        return static_cast<int>(
+            std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
     }
     fs::path folder;
 };

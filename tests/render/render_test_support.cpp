@@ -10,7 +10,8 @@ Picture ResourcePicture(int id) {
     PixelData pixels;
     std::string error;
     Picture picture;
-    if (resource == nullptr || !DecodeBitmapResource(resource->bytes, resource->size, &pixels, &error)) {
+    if (resource == nullptr ||
+        !DecodeBitmapResource(resource->bytes, resource->size, &pixels, &error)) {
         ADD_FAILURE() << "bitmap " << id << ": " << error;
         return picture;
     }
@@ -42,7 +43,8 @@ void FrameTest::Paint() { PaintFrame(nullptr); }
 
 Picture FrameTest::Window(int x, int y, int width, int height) const {
     int surface_width = 0, surface_height = 0;
-    const std::uint32_t* pixels = ClientSurfacePixels(window_double.client, &surface_width, &surface_height);
+    const std::uint32_t* pixels =
+        ClientSurfacePixels(window_double.client, &surface_width, &surface_height);
     Picture picture{width, height, {}};
     for (int row = y; row < y + height; ++row)
         for (int column = x; column < x + width; ++column)
@@ -73,5 +75,6 @@ void FrameTest::ExpectAll(int x, int y, int width, int height, std::uint32_t rgb
     Picture shown = Window(x, y, width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            ASSERT_EQ(shown.at(column, row), rgb) << "window pixel " << x + column << "," << y + row;
+            ASSERT_EQ(shown.at(column, row), rgb)
+                << "window pixel " << x + column << "," << y + row;
 }

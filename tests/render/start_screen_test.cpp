@@ -19,7 +19,8 @@ TEST_F(StartScreenTest, EachLevelShowsItsCaptionAndBudget) {
         FillClientSurface(window_double.client, WHITE_RGB);
         game.speed_divisor = c.speed_divisor;
         Paint();
-        for (int i = 0; i < 4; ++i) ExpectShows(484 + 16 * i, 100, ResourcePicture(116 + c.digits[i]), 16, 27);
+        for (int i = 0; i < 4; ++i)
+            ExpectShows(484 + 16 * i, 100, ResourcePicture(116 + c.digits[i]), 16, 27);
         Picture caption = ResourcePicture(c.caption_id);
         ExpectShows(485, 50, caption, caption.width, 15);
         // Past a narrower caption's edge the window keeps its background.
