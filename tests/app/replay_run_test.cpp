@@ -255,41 +255,37 @@ TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit)
     EXPECT_EQ(FolderEntries(folder_).size(), 2u);
 }
 
-TEST_F(ReplayRunTest, BadReplayIsOneLineWithStatusTwoAndNothingRuns)
+TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
 {
-    std::string trace = folder_ + "/trace.jsonl";
-    std::string replay = REPLAYS + "/bad-event.replay";
-    Outcome outcome = Run("--headless --replay '" + replay + "' --trace '" + trace + "' --shots '" + folder_ + "'");
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, "velkor2: " + replay + ":3: unknown event \"jump\"\n");
-    EXPECT_TRUE(FolderEntries(folder_).empty());
-
-    outcome = Run("--headless --replay '" + folder_ + "/missing.replay' --trace '" + trace + "'");
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, "velkor2: cannot read replay " + folder_ +
-                               "/missing.replay: No such file or directory\n");
-    EXPECT_TRUE(FolderEntries(folder_).empty());
-}
-
-TEST_F(ReplayRunTest, OutputThatCannotBeWrittenIsStatusOneBeforeAnythingRuns)
-{
-    std::string replay = REPLAYS + "/start-only.replay";
-    std::string trace = folder_ + "/trace.jsonl";
-    Outcome outcome = Run("--headless --replay '" + replay + "' --trace '" + trace + "' --shots '" +
-                          folder_ + "/none'");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "velkor2: --shots folder " + folder_ + "/none does not exist\n");
-    EXPECT_TRUE(FolderEntries(folder_).empty());
-
-    outcome = Run("--headless --replay '" + replay + "' --trace '" + folder_ + "/none/trace.jsonl'");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "velkor2: cannot create trace " + folder_ +
-                               "/none/trace.jsonl: No such file or directory\n");
-
-    outcome = Run("--headless --replay '" + replay + "' --trace '" + folder_ + "'");
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "velkor2: cannot create trace " + folder_ + ": it is a folder\n");
-    EXPECT_TRUE(FolderEntries(folder_).empty());
+    // A file that does not parse is status 2, an output that cannot be written status 1; both
+    // before anything runs, so no trace appears, finished or not.
+    const std::string bad = REPLAYS + "/bad-event.replay";
+    const std::string good = REPLAYS + "/start-only.replay";
+    const std::string trace = " --trace '" + folder_ + "/trace.jsonl'";
+    struct FailingRun {
+        std::string arguments;
+        int status;
+        std::string error;
+    };
+    const FailingRun runs[] = {
+        {"--replay '" + bad + "'" + trace + " --shots '" + folder_ + "'", 2,
+         bad + ":3: unknown event \"jump\""},
+        {"--replay '" + folder_ + "/missing.replay'" + trace, 2,
+         "cannot read replay " + folder_ + "/missing.replay: No such file or directory"},
+        {"--replay '" + good + "'" + trace + " --shots '" + folder_ + "/none'", 1,
+         "--shots folder " + folder_ + "/none does not exist"},
+        {"--replay '" + good + "' --trace '" + folder_ + "/none/trace.jsonl'", 1,
+         "cannot create trace " + folder_ + "/none/trace.jsonl: No such file or directory"},
+        {"--replay '" + good + "' --trace '" + folder_ + "'", 1,
+         "cannot create trace " + folder_ + ": it is a folder"},
+    };
+    for (const FailingRun& run : runs) {
+        Outcome outcome = Run("--headless " + run.arguments);
+        EXPECT_EQ(outcome.status, run.status) << run.arguments;
+        EXPECT_EQ(outcome.err, "velkor2: " + run.error + "\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(FolderEntries(folder_).empty()) << run.arguments;
+    }
 }
 
 TEST_F(ReplayRunTest, UsageErrorsHelpAndVersion)
