@@ -90,6 +90,16 @@ find_window() {
   window=$(xdotool search --onlyvisible --name '^Velkor2$' 2>/dev/null | head -n1)
   [[ -n $window ]]
 }
+visible_windows() { xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l; }
+# Alt+LETTER, then the item's key once Wine has mapped the pop-up menu as a window of its own.
+choose_from_menu() {  # LETTER KEY
+  local before
+  before=$(visible_windows)
+  xdotool key "alt+$1"
+  wait_for 10 test_more_windows "$before" || fail "Alt+$1 opened no pop-up menu"
+  xdotool key "$2"
+}
+test_more_windows() { (($(visible_windows) > $1)); }
 screenshot() { import -window root -depth 8 "$work/$1.ppm"; }
 shows_frame() {  # SHOT-NAME FRAME-NAME
   screenshot "$1"
@@ -129,9 +139,7 @@ border=$(((600 - WIDTH) / 2))
   fail "window frame is not 600x705 at (100, 10): client part ${WIDTH}x${HEIGHT} at ($X, $Y)"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window is not topmost"
 
-xdotool key alt+n
-sleep 0.5
-xdotool key 3
+choose_from_menu n 3
 wait_for 10 shows_frame after-level3 level3 ||
   fail "after Alt+N 3 the window does not show the level 3 frame: $("$frame_match" locate "$work/after-level3.ppm" "$work/level3.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT")"
 step "level 3 chosen from the menu"
@@ -148,8 +156,6 @@ step "Alt+F4 ended the game with exit status 0"
 # --- second run: Quit from the FILE menu
 start_game
 wait_for 20 shows_frame second-start start || fail "the second start does not show the first frame"
-xdotool key alt+f
-sleep 0.5
-xdotool key s
+choose_from_menu f s
 ends_with_status_0 20
 step "Quit from the menu ended the game with exit status 0"
