@@ -17,37 +17,31 @@ constexpr int32_t kBitmapType = 2;
 constexpr int32_t kMenuType = 4;
 constexpr uint16_t kJapanese = 1041;
 
-class ExeLayout : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    image = new std::vector<uint8_t>(ReadWholeFile(VELKOR2_EXE_PATH));
-  }
-  static void TearDownTestSuite() {
-    delete image;
-    image = nullptr;
-  }
-  static std::vector<PeResource> Resources(int32_t type) {
-    std::vector<PeResource> all = ReadResources(*image), of_type;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(of_type),
-                 [type](const PeResource& r) { return r.type == type; });
-    return of_type;
-  }
-  static std::vector<uint8_t>* image;
-};
-std::vector<uint8_t>* ExeLayout::image = nullptr;
+// Read once; a missing or broken exe fails each test with the reader's one-line reason.
+const std::vector<uint8_t>& Exe() {
+  static const std::vector<uint8_t> image = ReadWholeFile(VELKOR2_EXE_PATH);
+  return image;
+}
 
-TEST_F(ExeLayout, IsA32BitGuiProgram) {
-  PeHeaders headers = ReadPeHeaders(*image);
+std::vector<PeResource> ResourcesOfType(int32_t type) {
+  std::vector<PeResource> all = ReadResources(Exe()), of_type;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(of_type),
+               [type](const PeResource& r) { return r.type == type; });
+  return of_type;
+}
+
+TEST(ExeLayout, IsA32BitGuiProgram) {
+  PeHeaders headers = ReadPeHeaders(Exe());
   EXPECT_EQ(headers.machine, 0x14C);
   EXPECT_EQ(headers.optional_magic, 0x10B);
   EXPECT_EQ(headers.subsystem, 2);
 }
 
-TEST_F(ExeLayout, ImportsOnlySystemDlls) {
+TEST(ExeLayout, ImportsOnlySystemDlls) {
   // Anything else (libgcc_s, libstdc++, libwinpthread) would have to ship beside the exe.
   const std::array<std::string, 5> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
                                                   "msvcrt.dll", "winmm.dll"};
-  std::vector<std::string> dlls = ReadImportedDlls(*image);
+  std::vector<std::string> dlls = ReadImportedDlls(Exe());
   EXPECT_FALSE(dlls.empty());
   for (std::string dll : dlls) {
     std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -103,8 +97,8 @@ int32_t I32(const std::vector<uint8_t>& d, size_t at) {
 }
 int32_t I16(const std::vector<uint8_t>& d, size_t at) { return d[at] | d[at + 1] << 8; }
 
-TEST_F(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
-  std::vector<PeResource> bitmaps = Resources(kBitmapType);
+TEST(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
+  std::vector<PeResource> bitmaps = ResourcesOfType(kBitmapType);
   EXPECT_EQ(bitmaps.size(), std::size(kBitmaps));
   for (const BitmapCase& expected : kBitmaps) {
     SCOPED_TRACE(expected.file);
@@ -153,8 +147,8 @@ MenuEntry Popup(std::u16string text, std::vector<MenuEntry> items) {
   return {0, true, 0, std::move(text), std::move(items)};
 }
 
-TEST_F(ExeLayout, HoldsTheJapaneseMenu) {
-  std::vector<PeResource> menus = Resources(kMenuType);
+TEST(ExeLayout, HoldsTheJapaneseMenu) {
+  std::vector<PeResource> menus = ResourcesOfType(kMenuType);
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0].id, 104);
   EXPECT_EQ(menus[0].language, kJapanese);
