@@ -20,9 +20,20 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
         return true;
     }
     struct stat status;
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    bool exists = stat(path.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
         *error = "cannot create " + what_ + " " + path + ": it is a folder";
         return false;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A device or a pipe (/dev/null, a FIFO) is written as it is: renaming over it would
+        // replace it, and nothing half-written can stay behind in it.
+        file_ = std::fopen(path.c_str(), "wb");
+        if (file_ == nullptr) {
+            *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
     }
     std::string pattern = path + ".partial-XXXXXX";
     int descriptor = mkstemp(pattern.data());
@@ -65,7 +76,8 @@ bool OutputFile::Finish(std::string* error)
 {
     if (file_ == nullptr) return true;
     if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
-    if (file_ == stdout) {
+    if (file_ == stdout || temporary_path_.empty()) {
+        if (file_ != stdout && std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
         file_ = nullptr;
         if (write_errno_ != 0) *error = WriteError();
         return write_errno_ == 0;

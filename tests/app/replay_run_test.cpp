@@ -257,8 +257,8 @@ TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit)
 
 TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
 {
-    // A file that does not parse is status 2, an output that cannot be written status 1; both
-    // before anything runs, so no trace appears, finished or not.
+    // A file that does not parse is status 2, an output that cannot be written status 1; no
+    // trace appears, finished or not.
     const std::string bad = REPLAYS + "/bad-event.replay";
     const std::string good = REPLAYS + "/start-only.replay";
     const std::string trace = " --trace '" + folder_ + "/trace.jsonl'";
@@ -278,6 +278,8 @@ TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
          "cannot create trace " + folder_ + "/none/trace.jsonl: No such file or directory"},
         {"--replay '" + good + "' --trace '" + folder_ + "'", 1,
          "cannot create trace " + folder_ + ": it is a folder"},
+        {"--replay '" + good + "' --trace /dev/full", 1,
+         "cannot write trace /dev/full: No space left on device"},
     };
     for (const FailingRun& run : runs) {
         Outcome outcome = Run("--headless " + run.arguments);

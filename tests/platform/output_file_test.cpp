@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/output_file.h"
+
+namespace {
+
+class OutputFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velkor2-output-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder_.c_str());
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+        return names;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished)
+{
+    std::string path = folder_ + "/trace.jsonl";
+    std::string error;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(path, "trace", &error)) << error;
+    ASSERT_TRUE(file.Write("one\n"));
+    ASSERT_TRUE(file.Write("two\n"));
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    ASSERT_TRUE(file.Finish(&error)) << error;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"trace.jsonl"});
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "one\ntwo\n");
+}
+
+TEST_F(OutputFileTest, UnfinishedLeavesNothingAndKeepsAnOlderFile)
+{
+    std::string path = folder_ + "/trace.jsonl";
+    std::ofstream(path) << "older\n";
+    {
+        std::string error;
+        OutputFile file;
+        ASSERT_TRUE(file.Open(path, "trace", &error)) << error;
+        file.Write("half");
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"trace.jsonl"});
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "older");
+}
+
+TEST_F(OutputFileTest, DevicesAreWrittenInPlace)
+{
+    std::string error;
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.Open("/dev/null", "trace", &error)) << error;
+        EXPECT_TRUE(file.Write("gone\n"));
+        EXPECT_TRUE(file.Finish(&error)) << error;
+    }
+    struct stat status;
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+    OutputFile full;
+    ASSERT_TRUE(full.Open("/dev/full", "trace", &error)) << error;
+    full.Write(std::string(1 << 16, 'x'));
+    EXPECT_FALSE(full.Finish(&error));
+    EXPECT_EQ(error, "cannot write trace /dev/full: No space left on device");
+}
+
+}  // namespace
