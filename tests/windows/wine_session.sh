@@ -101,6 +101,7 @@ choose_from_menu() {  # LETTER KEY
 }
 test_more_windows() { (($(visible_windows) > $1)); }
 screenshot() { import -window root -depth 8 "$work/$1.ppm"; }
+# Leaves in $client the client rectangle, or why none matches.
 shows_frame() {  # SHOT-NAME FRAME-NAME
   screenshot "$1"
   local status=0
@@ -129,7 +130,7 @@ ends_with_status_0() {  # SECONDS
 step "starting Velkor2.exe"
 start_game
 wait_for 20 shows_frame first start ||
-  fail "the window does not show the Linux build's first frame: $("$frame_match" locate "$work/first.ppm" "$work/start.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT")"
+  fail "the window does not show the Linux build's first frame: $client"
 step "first frame matches, client area at ${client#client }"
 
 # Wine maps the menu bar and client area and leaves the caption and the borders to a window
@@ -141,7 +142,7 @@ xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window 
 
 choose_from_menu n 3
 wait_for 10 shows_frame after-level3 level3 ||
-  fail "after Alt+N 3 the window does not show the level 3 frame: $("$frame_match" locate "$work/after-level3.ppm" "$work/level3.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT")"
+  fail "after Alt+N 3 the window does not show the level 3 frame: $client"
 step "level 3 chosen from the menu"
 
 (($(yellow_in_banner before-enter) > 0)) || fail "no start banner before Enter"
@@ -155,7 +156,7 @@ step "Alt+F4 ended the game with exit status 0"
 
 # --- second run: Quit from the FILE menu
 start_game
-wait_for 20 shows_frame second-start start || fail "the second start does not show the first frame"
+wait_for 20 shows_frame second-start start || fail "the second start does not show the first frame: $client"
 choose_from_menu f s
 ends_with_status_0 20
 step "Quit from the menu ended the game with exit status 0"
