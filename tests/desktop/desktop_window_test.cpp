@@ -1,0 +1,190 @@
+// The window on a private X server, driven from the keyboard with xdotool.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/desktop/x_session.h"
+
+namespace {
+
+constexpr int CLIENT_WIDTH = 592;
+constexpr int CLIENT_HEIGHT = 660;
+constexpr int PLAYFIELD_WIDTH = 460;
+constexpr std::uint32_t BANNER_YELLOW = 0xFFFF00;  // only the start banner has it
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+Picture Scaled(const Picture& picture, int scale) {
+    Picture scaled{picture.width * scale, picture.height * scale, {}};
+    for (int y = 0; y < scaled.height; ++y) {
+        for (int x = 0; x < scaled.width; ++x) {
+            scaled.pixels.push_back(picture.pixels[static_cast<std::size_t>(y / scale) * picture.width + x / scale]);
+        }
+    }
+    return scaled;
+}
+
+bool ShowsBanner(const Picture& picture) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < PLAYFIELD_WIDTH; ++x) {
+            if (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] == BANNER_YELLOW) return true;
+        }
+    }
+    return false;
+}
+
+class DesktopWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
+        }
+        std::string error;
+        ASSERT_TRUE(x_.Start(&error)) << error;
+        folder_ = MakeFolder("desktop");
+        ASSERT_FALSE(folder_.empty());
+    }
+
+    void TearDown() override { x_.Stop(); }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The client area that a headless run writes at the replay's one shot.
+    Picture HeadlessShot(const std::string& events) {
+        const std::string shots = MakeFolder("shots");
+        WriteText(Path("shot.replay"), "velkor2-replay 1\n" + events);
+        Picture picture;
+        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"), "--shots", shots}), 0);
+        EXPECT_TRUE(ReadPng(shots + "/shot-0001.png", &picture));
+        return picture;
+    }
+
+    // The window's client area once `shown` holds for it, or as it stands after a few seconds.
+    template <typename Condition>
+    Picture GrabWhen(unsigned long window, int scale, Condition shown) {
+        Picture picture;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            picture = x_.Grab(window, CLIENT_WIDTH * scale, CLIENT_HEIGHT * scale);
+            if (shown(picture)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return picture;
+    }
+
+    Picture GrabWhenEqual(unsigned long window, const Picture& expected, int scale = 1) {
+        return GrabWhen(window, scale, [&](const Picture& picture) { return picture == expected; });
+    }
+
+    // Types each key in turn, with time for the menu to open between them.
+    void Type(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            ASSERT_TRUE(x_.Xdotool(std::string("key ") + key)) << key;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+
+    void Focus(unsigned long window) { ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window))); }
+
+    XSession x_;
+    std::string folder_;
+};
+
+TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
+    const Picture first_frame = HeadlessShot("0 shot\n");
+    ASSERT_EQ(first_frame.width, CLIENT_WIDTH);
+    for (int scale : {1, 2}) {
+        const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--scale", std::to_string(scale)});
+        const unsigned long window = x_.FindGameWindow();
+        ASSERT_NE(window, 0u) << "no window at scale " << scale;
+        EXPECT_EQ(x_.WindowTitle(window), "Velkor2");
+        const Picture expected = Scaled(first_frame, scale);
+        EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
+        Focus(window);
+        Type({"F10", "Down", "Down", "Return"});  // FILE, then Quit
+        EXPECT_EQ(WaitForExit(game, 10), 0) << "scale " << scale;
+    }
+}
+
+TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
+    const Picture level_two = HeadlessShot("0 command 40004\n1 shot\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+
+    Type({"alt+n", "2"});
+    EXPECT_TRUE(GrabWhenEqual(window, level_two) == level_two) << "the level caption did not change";
+
+    Type({"Return"});
+    EXPECT_FALSE(ShowsBanner(GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); })))
+        << "the run did not start";
+    ASSERT_TRUE(x_.Xdotool("keydown Up"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x_.Xdotool("keyup Up"));
+    Type({"Left", "z", "x"});
+
+    // Another application, over the game, takes the focus; it goes away while the game is
+    // inactive, uncovering it, and then the game gets the focus back.
+    const pid_t other = x_.Launch({"xmessage", "-geometry", "+200+300", "other"});
+    std::string other_window;
+    for (int attempt = 0; attempt < 100 && other_window.empty(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        other_window = x_.Output("search --onlyvisible --name '^xmessage$'");
+    }
+    ASSERT_FALSE(other_window.empty()) << "xmessage did not appear";
+    ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + other_window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(other, SIGTERM);
+    WaitForExit(other, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Focus(window);
+    Type({"Right"});
+
+    Type({"alt+f", "s"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"), "--trace",
+                          Path("replayed.jsonl")}),
+              0);
+    const std::string live = ReadText(Path("live.jsonl"));
+    EXPECT_NE(live.find("\"speed_divisor\":2"), std::string::npos);
+    EXPECT_NE(live.find("\"ev\":\"key\",\"w\":38"), std::string::npos);
+    EXPECT_NE(live.find("{\"ev\":\"activate\",\"w\":0,"), std::string::npos);
+    EXPECT_EQ(live, ReadText(Path("replayed.jsonl"))) << "recording:\n" << ReadText(Path("played.replay"));
+}
+
+TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
+    const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
+    WriteText(Path("level.replay"), "velkor2-replay 1\n0 command 40005\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--replay", Path("level.replay"), "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
+    Focus(window);
+    Type({"F10", "Down", "Down", "Return"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string trace = ReadText(Path("live.jsonl"));
+    EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40005,\"t\":0,"), std::string::npos) << trace.substr(0, 400);
+    EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,"), std::string::npos);
+}
+
+TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
+    std::string errors;
+    EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--record", Path("missing/played.replay")}, x_.DisplayName(), &errors), 1);
+    EXPECT_NE(errors.find("missing/played.replay"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+}
+
+TEST(DesktopWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+    std::string errors;
+    EXPECT_EQ(RunCommand({VELKOR2_PROGRAM}, "", &errors), 1);
+    EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+}
+
+}  // namespace

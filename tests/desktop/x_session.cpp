@@ -1,0 +1,200 @@
+#include "tests/desktop/x_session.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+[[noreturn]] void Exec(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "cannot run %s\n", argv[0]);
+    _exit(127);
+}
+
+void UseDisplay(const std::string& display) {
+    unsetenv("WAYLAND_DISPLAY");
+    if (display.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", display.c_str(), 1);
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+}  // namespace
+
+bool XSession::Start(std::string* error) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        *error = "no pipe";
+        return false;
+    }
+    server_ = fork();
+    if (server_ == 0) {
+        close(ready[0]);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        // Large enough for the window at --scale 2.
+        Exec({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24", "-nolisten", "tcp"});
+    }
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (number.empty()) {
+        *error = "Xvfb did not start";
+        Stop();
+        return false;
+    }
+    display_ = ":" + number;
+    return true;
+}
+
+void XSession::Stop() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+}
+
+pid_t XSession::Launch(const std::vector<std::string>& arguments) const {
+    const pid_t process = fork();
+    if (process == 0) {
+        UseDisplay(display_);
+        Exec(arguments);
+    }
+    return process;
+}
+
+bool XSession::Xdotool(const std::string& arguments) const {
+    return std::system(("DISPLAY=" + display_ + " xdotool " + arguments).c_str()) == 0;
+}
+
+std::string XSession::Output(const std::string& xdotool_arguments) const {
+    std::string output = CommandOutput("DISPLAY=" + display_ + " xdotool " + xdotool_arguments + " 2>/dev/null");
+    return output.substr(0, output.find('\n'));
+}
+
+unsigned long XSession::FindGameWindow() const {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string found = Output("search --onlyvisible --name '^Velkor2$'");
+        if (!found.empty()) return std::stoul(found);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+std::string XSession::WindowTitle(unsigned long window) const { return Output("getwindowname " + std::to_string(window)); }
+
+Picture XSession::Grab(unsigned long window, int width, int height) const {
+    Picture picture;
+    ::Display* connection = XOpenDisplay(display_.c_str());
+    if (connection == nullptr) return picture;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection, window, &attributes) && attributes.width >= width &&
+        attributes.height >= height) {
+        if (XImage* image = XGetImage(connection, window, 0, attributes.height - height, width, height, AllPlanes,
+                                      ZPixmap)) {
+            picture.width = width;
+            picture.height = height;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(connection);
+    return picture;
+}
+
+int WaitForExit(pid_t process, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(process, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(process, SIGKILL);
+            waitpid(process, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunCommand(const std::vector<std::string>& arguments, const std::string& display, std::string* errors) {
+    int captured[2] = {-1, -1};
+    if (errors != nullptr && pipe(captured) != 0) return -1;
+    const pid_t process = fork();
+    if (process == 0) {
+        if (errors != nullptr) {
+            close(captured[0]);
+            dup2(captured[1], STDERR_FILENO);
+        }
+        UseDisplay(display);
+        Exec(arguments);
+    }
+    if (errors != nullptr) {
+        close(captured[1]);
+        errors->clear();
+        char buffer[256];
+        ssize_t got;
+        while ((got = read(captured[0], buffer, sizeof buffer)) > 0) errors->append(buffer, static_cast<std::size_t>(got));
+        close(captured[0]);
+    }
+    return WaitForExit(process, 60);
+}
+
+bool ReadPng(const std::string& path, Picture* picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
+    picture->width = static_cast<int>(image.width);
+    picture->height = static_cast<int>(image.height);
+    picture->pixels.clear();
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
+        picture->pixels.push_back(static_cast<std::uint32_t>(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]));
+    }
+    return true;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string MakeFolder(const std::string& name) {
+    std::string pattern = testing::TempDir() + "/velkor2-" + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}

@@ -1,0 +1,52 @@
+// A private X server for the window tests, and the few things they do on it: start the game,
+// find its window, type on it with xdotool, take its picture.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top first
+    bool operator==(const Picture&) const = default;
+};
+
+class XSession {
+public:
+    // Starts Xvfb on a free display; false with a reason when it cannot.
+    bool Start(std::string* error);
+    void Stop();
+    const std::string& DisplayName() const { return display_; }
+
+    // Runs the program with DISPLAY set to our server; returns its process id.
+    pid_t Launch(const std::vector<std::string>& arguments) const;
+    // Runs xdotool with these arguments; true when it succeeded.
+    bool Xdotool(const std::string& arguments) const;
+    // What xdotool prints for these arguments, its first line.
+    std::string Output(const std::string& xdotool_arguments) const;
+    // The window titled exactly "Velkor2", waiting up to a few seconds; 0 when none.
+    unsigned long FindGameWindow() const;
+    std::string WindowTitle(unsigned long window) const;
+    // The bottom `height` rows and left `width` columns of the window: the client area, under
+    // the menu bar.
+    Picture Grab(unsigned long window, int width, int height) const;
+
+private:
+    pid_t server_ = 0;
+    std::string display_;
+};
+
+// Exit status of the process, waiting up to `seconds`; -1 if it had to be killed.
+int WaitForExit(pid_t process, int seconds);
+// Runs a command line on `display` (none when empty) and returns its exit status; what it
+// writes on standard error goes to `errors` when given.
+int RunCommand(const std::vector<std::string>& arguments, const std::string& display = "",
+               std::string* errors = nullptr);
+bool ReadPng(const std::string& path, Picture* picture);
+std::string ReadText(const std::string& path);
+// A fresh empty folder under the test's temporary directory.
+std::string MakeFolder(const std::string& name);
