@@ -104,8 +104,13 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
         EXPECT_EQ(x_.WindowTitle(window), "Velkor2");
         const Picture expected = Scaled(first_frame, scale);
         EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
-        Focus(window);
-        Type({"F10", "Down", "Down", "Return"});  // FILE, then Quit
+        // Both ways out: Quit from the menu, and the close box.
+        if (scale == 1) {
+            Focus(window);
+            Type({"F10", "Down", "Down", "Return"});
+        } else {
+            EXPECT_TRUE(x_.RequestClose(window));
+        }
         EXPECT_EQ(WaitForExit(game, 10), 0) << "scale " << scale;
     }
 }
@@ -137,7 +142,10 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
         other_window = x_.Output("search --onlyvisible --name '^xmessage$'");
     }
     ASSERT_FALSE(other_window.empty()) << "xmessage did not appear";
+    ASSERT_TRUE(x_.Xdotool("keydown Right"));  // held as the focus goes
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + other_window));
+    ASSERT_TRUE(x_.Xdotool("keyup Right"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(other, SIGTERM);
     WaitForExit(other, 5);
@@ -151,11 +159,14 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"), "--trace",
                           Path("replayed.jsonl")}),
               0);
+    const std::string recording = ReadText(Path("played.replay"));
+    const std::size_t released = recording.find(" keyup 39\n");
+    EXPECT_LT(released, recording.find(" activate 0\n")) << "a key held as the focus left stays held:\n" << recording;
     const std::string live = ReadText(Path("live.jsonl"));
     EXPECT_NE(live.find("\"speed_divisor\":2"), std::string::npos);
     EXPECT_NE(live.find("\"ev\":\"key\",\"w\":38"), std::string::npos);
     EXPECT_NE(live.find("{\"ev\":\"activate\",\"w\":0,"), std::string::npos);
-    EXPECT_EQ(live, ReadText(Path("replayed.jsonl"))) << "recording:\n" << ReadText(Path("played.replay"));
+    EXPECT_EQ(live, ReadText(Path("replayed.jsonl"))) << "recording:\n" << recording;
 }
 
 TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {

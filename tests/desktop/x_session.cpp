@@ -111,6 +111,21 @@ unsigned long XSession::FindGameWindow() const {
 
 std::string XSession::WindowTitle(unsigned long window) const { return Output("getwindowname " + std::to_string(window)); }
 
+bool XSession::RequestClose(unsigned long window) const {
+    ::Display* connection = XOpenDisplay(display_.c_str());
+    if (connection == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
+    XCloseDisplay(connection);
+    return sent;
+}
+
 Picture XSession::Grab(unsigned long window, int width, int height) const {
     Picture picture;
     ::Display* connection = XOpenDisplay(display_.c_str());

@@ -31,6 +31,8 @@ public:
     // The window titled exactly "Velkor2", waiting up to a few seconds; 0 when none.
     unsigned long FindGameWindow() const;
     std::string WindowTitle(unsigned long window) const;
+    // Asks the window to close, as its close box does.
+    bool RequestClose(unsigned long window) const;
     // The bottom `height` rows and left `width` columns of the window: the client area, under
     // the menu bar.
     Picture Grab(unsigned long window, int width, int height) const;
