@@ -44,6 +44,8 @@ protected:
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
         }
+        // In a sanitized build the game would fail at exit for fontconfig's cache alone.
+        setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         folder_ = MakeFolder("desktop");
@@ -192,6 +194,7 @@ TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
 }
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
+    setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
     std::string errors;
     EXPECT_EQ(RunCommand({VELKOR2_PROGRAM}, "", &errors), 1);
     EXPECT_NE(errors.find("--headless"), std::string::npos) << errors;
