@@ -1,7 +1,10 @@
 #include "platform/desktop/desktop_window.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+
+#include <glib-unix.h>
 
 #include "platform/desktop/key_codes.h"
 
@@ -51,6 +54,11 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     gtk_container_add(GTK_CONTAINER(window_), column);
     gtk_widget_show_all(window_);
 
+    // Interrupted from the terminal, the game ends as from the close box, so that a recording
+    // is still written.
+    stop_signal_sources_[0] = g_unix_signal_add(SIGINT, OnStopSignal, this);
+    stop_signal_sources_[1] = g_unix_signal_add(SIGTERM, OnStopSignal, this);
+
     frame_clock_ = gtk_widget_get_frame_clock(window_);
     g_signal_connect(frame_clock_, "update", G_CALLBACK(OnFrameUpdate), this);
     native_window_ = gtk_widget_get_window(window_);
@@ -60,6 +68,10 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
 void DesktopWindow::Close() {
     if (window_ == nullptr) return;
     SetFramesRunning(false);
+    for (guint& source : stop_signal_sources_) {
+        g_source_remove(source);
+        source = 0;
+    }
     g_signal_handlers_disconnect_by_data(frame_clock_, this);
     StopUncoverWatch(native_window_, &uncover_watch_);
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -145,6 +157,14 @@ gboolean DesktopWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     // The game decides: the close request goes through its queue like any other input.
     Self(self)->held_->push_back({InputKind::Close, 0});
     return TRUE;
+}
+
+gboolean DesktopWindow::OnStopSignal(gpointer self) {
+    DesktopWindow* window = Self(self);
+    // An open menu would hold the loop, and with it the close request.
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(window->menu_bar_));
+    window->held_->push_back({InputKind::Close, 0});
+    return G_SOURCE_CONTINUE;
 }
 
 gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {

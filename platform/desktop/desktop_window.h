@@ -42,6 +42,7 @@ public:
 
 private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean OnStopSignal(gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
@@ -67,6 +68,7 @@ private:
     UncoverWatch uncover_watch_{OnUncovered, this, {}};
     GdkFrameClock* frame_clock_ = nullptr;
     cairo_surface_t* picture_ = nullptr;
+    guint stop_signal_sources_[2] = {0, 0};
 
     std::uint64_t frames_ = 0;
     bool frames_running_ = false;

@@ -186,6 +186,19 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,"), std::string::npos);
 }
 
+TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecording) {
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", Path("played.replay")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+    Type({"Return", "alt+n"});  // the menu left open must not hold the end
+    kill(game, SIGINT);
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string recording = ReadText(Path("played.replay"));
+    EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
+}
+
 TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
     std::string errors;
     EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--record", Path("missing/played.replay")}, x_.DisplayName(), &errors), 1);
