@@ -66,12 +66,18 @@ protected:
         return picture;
     }
 
+    // The window's client area, the bottom left of a window of the size it was made with.
+    Picture GrabClientArea(unsigned long window, int scale) const {
+        const Picture whole = x_.Grab(window);
+        return whole.Crop(0, whole.height - CLIENT_HEIGHT * scale, CLIENT_WIDTH * scale, CLIENT_HEIGHT * scale);
+    }
+
     // The window's client area once `shown` holds for it, or as it stands after a few seconds.
     template <typename Condition>
     Picture GrabWhen(unsigned long window, int scale, Condition shown) {
         Picture picture;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            picture = x_.Grab(window, CLIENT_WIDTH * scale, CLIENT_HEIGHT * scale);
+            picture = GrabClientArea(window, scale);
             if (shown(picture)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -80,6 +86,31 @@ protected:
 
     Picture GrabWhenEqual(unsigned long window, const Picture& expected, int scale = 1) {
         return GrabWhen(window, scale, [&](const Picture& picture) { return picture == expected; });
+    }
+
+    // Made larger, the window shows the same client area at its top left, white around it.
+    void ExpectWhiteAroundWhenLarger(unsigned long window, const Picture& client_area) {
+        const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+        ASSERT_TRUE(x_.Xdotool("windowsize --sync " + std::to_string(window) + " 700 800"));
+        Picture whole;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            whole = x_.Grab(window);
+            if (whole.width == 700 && whole.Crop(0, menu_height, CLIENT_WIDTH, CLIENT_HEIGHT) == client_area &&
+                whole.At(699, 799) == 0xFFFFFF) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(whole.width, 700);
+        EXPECT_TRUE(whole.Crop(0, menu_height, CLIENT_WIDTH, CLIENT_HEIGHT) == client_area);
+        int not_white = 0;
+        for (int y = menu_height; y < whole.height; ++y) {
+            for (int x = 0; x < whole.width; ++x) {
+                const bool client = x < CLIENT_WIDTH && y < menu_height + CLIENT_HEIGHT;
+                if (!client && whole.At(x, y) != 0xFFFFFF) ++not_white;
+            }
+        }
+        EXPECT_EQ(not_white, 0) << "pixels around the client area that are not white";
     }
 
     // Types each key in turn, with time for the menu to open between them.
@@ -106,6 +137,7 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
         EXPECT_EQ(x_.WindowTitle(window), "Velkor2");
         const Picture expected = Scaled(first_frame, scale);
         EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
+        if (scale == 1) ExpectWhiteAroundWhenLarger(window, first_frame);
         // Both ways out: Quit from the menu, and the close box.
         if (scale == 1) {
             Focus(window);
@@ -137,7 +169,7 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
 
     // Another application, over the game, takes the focus; it goes away while the game is
     // inactive, uncovering it, and then the game gets the focus back.
-    const pid_t other = x_.Launch({"xmessage", "-geometry", "+200+300", "other"});
+    const pid_t other = x_.Launch({"env", "LC_ALL=C", "xmessage", "-geometry", "+200+300", "other"});
     std::string other_window;
     for (int attempt = 0; attempt < 100 && other_window.empty(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -126,19 +126,18 @@ bool XSession::RequestClose(unsigned long window) const {
     return sent;
 }
 
-Picture XSession::Grab(unsigned long window, int width, int height) const {
+Picture XSession::Grab(unsigned long window) const {
     Picture picture;
     ::Display* connection = XOpenDisplay(display_.c_str());
     if (connection == nullptr) return picture;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(connection, window, &attributes) && attributes.width >= width &&
-        attributes.height >= height) {
-        if (XImage* image = XGetImage(connection, window, 0, attributes.height - height, width, height, AllPlanes,
+    if (XGetWindowAttributes(connection, window, &attributes)) {
+        if (XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height, AllPlanes,
                                       ZPixmap)) {
-            picture.width = width;
-            picture.height = height;
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
                     picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
                 }
             }
@@ -147,6 +146,17 @@ Picture XSession::Grab(unsigned long window, int width, int height) const {
     }
     XCloseDisplay(connection);
     return picture;
+}
+
+Picture Picture::Crop(int left, int top, int crop_width, int crop_height) const {
+    Picture cropped;
+    if (left < 0 || top < 0 || left + crop_width > width || top + crop_height > height) return cropped;
+    cropped.width = crop_width;
+    cropped.height = crop_height;
+    for (int y = top; y < top + crop_height; ++y) {
+        for (int x = left; x < left + crop_width; ++x) cropped.pixels.push_back(At(x, y));
+    }
+    return cropped;
 }
 
 int WaitForExit(pid_t process, int seconds) {

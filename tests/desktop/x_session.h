@@ -13,6 +13,8 @@ struct Picture {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top first
     bool operator==(const Picture&) const = default;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    Picture Crop(int left, int top, int crop_width, int crop_height) const;
 };
 
 class XSession {
@@ -33,9 +35,8 @@ public:
     std::string WindowTitle(unsigned long window) const;
     // Asks the window to close, as its close box does.
     bool RequestClose(unsigned long window) const;
-    // The bottom `height` rows and left `width` columns of the window: the client area, under
-    // the menu bar.
-    Picture Grab(unsigned long window, int width, int height) const;
+    // The window's whole picture, menu bar included.
+    Picture Grab(unsigned long window) const;
 
 private:
     pid_t server_ = 0;
