@@ -35,9 +35,13 @@ public:
         : window_(std::move(menu), options.scale, &held_), unpaced_(options.unpaced), replay_(options.replay) {}
 
     // The trace ends after the window: the Quit command's line comes once its handler returns.
-    ~DesktopBackend() override {
-        std::string error;
-        if (tracing_ && !trace_.Finish(&error)) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    // A recording or trace that could not be written makes the run a failure.
+    bool Finish(std::string* error) override {
+        if (!record_error_.empty()) {
+            *error = record_error_;
+            return false;
+        }
+        return !tracing_ || trace_.Finish(error);
     }
 
     // Opens the outputs now, so that an unwritable path stops the game before it starts.
@@ -58,9 +62,8 @@ public:
         held_.clear();
         if (!recording_) return;
         recording_ = false;
-        std::string error;
         record_.Write(FormatReplay(recorded_));
-        if (!record_.Finish(&error)) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+        record_.Finish(&record_error_);
     }
 
     void DeliverDue(std::int64_t loop_ticks) override {
@@ -145,6 +148,7 @@ private:
     std::uint64_t frame_of_last_tick_ = 0;
     bool recording_ = false;
     OutputFile record_;
+    std::string record_error_;
     Replay recorded_;
     bool tracing_ = false;
     OutputFile trace_;

@@ -238,6 +238,14 @@ TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
+TEST_F(DesktopWindowTest, RecordingThatCannotBeWrittenAtTheEndFailsTheRun) {
+    // The device takes the open and refuses the bytes, as a full disk would.
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", "/dev/full"});
+    ASSERT_NE(x_.FindGameWindow(), 0u);
+    kill(game, SIGINT);
+    EXPECT_EQ(WaitForExit(game, 10), 1);
+}
+
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
     setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
     std::string errors;
