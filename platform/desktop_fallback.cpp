@@ -1,8 +1,8 @@
-// Linked in only while this build has no desktop window.
+// Linked in when the program is built without its window, for headless use only.
 #include "platform/desktop_backend.h"
 
 std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions&, std::string* error)
 {
-    *error = "the desktop window is not built yet";
+    *error = "this build has no window (configured with VELKOR2_DESKTOP=OFF); run it with --headless";
     return nullptr;
 }
