@@ -16,6 +16,7 @@
 #include "platform/replay_file.h"
 #include "platform/window_layer.h"
 #include "render/drawing_surfaces.h"
+#include "tests/reliability/forwarding_backend.h"
 
 namespace {
 
@@ -128,32 +129,22 @@ Replay ReplayFrom(const std::uint8_t* data, std::size_t size)
     return replay;
 }
 
-// Forwards everything to the real headless backend and checks the game after each message.
-class CheckingBackend final : public Backend {
+// The real headless backend underneath; the game is checked after each message.
+class CheckingBackend final : public ForwardingBackend {
 public:
-    explicit CheckingBackend(HeadlessBackend* headless) : headless_(headless) {}
+    using ForwardingBackend::ForwardingBackend;
 
-    void WindowCreated(const char* title, int width, int height) override
-    {
-        headless_->WindowCreated(title, width, height);
-    }
     void WindowDestroyed() override
     {
-        headless_->WindowDestroyed();
+        ForwardingBackend::WindowDestroyed();
         if (LiveMemoryDCs() != 0) Broken("memory DCs left after the window", LiveMemoryDCs());
         if (LiveBitmaps() != 0) Broken("bitmaps left after the window", LiveBitmaps());
     }
-    void DeliverDue(std::int64_t loop_ticks) override { headless_->DeliverDue(loop_ticks); }
-    void WaitForInput(std::int64_t loop_ticks) override { headless_->WaitForInput(loop_ticks); }
-    void BeforeLoopTick() override { headless_->BeforeLoopTick(); }
-    void PaintEnded(HDC surface) override { headless_->PaintEnded(surface); }
-    void ShotTaken(HDC surface) override { headless_->ShotTaken(surface); }
     void MessageHandled(const HandledMessage& handled) override
     {
-        headless_->MessageHandled(handled);
+        ForwardingBackend::MessageHandled(handled);
         Check(handled);
     }
-    bool Finish(std::string* error) override { return headless_->Finish(error); }
 
 private:
     void Check(const HandledMessage& handled)
@@ -173,7 +164,6 @@ private:
         if (GdiMisuses() != 0) Broken("GDI misuse", GdiMisuses());
     }
 
-    HeadlessBackend* headless_;
     int explosion_stage_ = 0;
 };
 
