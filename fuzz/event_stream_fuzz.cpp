@@ -149,8 +149,10 @@ public:
 private:
     void Check(const HandledMessage& handled)
     {
-        if (game.ball_alive != 1 - game.crashed) Broken("ball_alive is not 1 - crashed", game.ball_alive);
-        if (game.speed_divisor < 1 || game.speed_divisor > 3) Broken("speed_divisor", game.speed_divisor);
+        if (game.ball_alive != 1 - game.crashed)
+            Broken("ball_alive is not 1 - crashed", game.ball_alive);
+        if (game.speed_divisor < 1 || game.speed_divisor > 3)
+            Broken("speed_divisor out of 1..3", game.speed_divisor);
         if (game.explosion_stage < 0 || game.explosion_stage > 2)
             Broken("explosion_stage out of 0..2", game.explosion_stage);
         bool reset = handled.message == WM_COMMAND && (handled.wparam & 0xFFFF) == CMD_RESET;
@@ -198,7 +200,8 @@ extern "C" BOOL __wrap__Z6BitBltP5GdiDCiiiiS0_iij(HDC dest, int x, int y, int wi
         if (!from_digit || !on_digit_place) Broken("a copy of a digit off its place, x", x);
         int32_t digit = game.time_digits[(532 - x) / 16];
         if (digit < 0 || digit > 9) Broken("a digit outside 0..9 selected a surface", digit);
-        if (source != surfaces.digit_dc[digit]) Broken("digit drawn from another digit's surface", digit);
+        if (source != surfaces.digit_dc[digit])
+            Broken("digit drawn from another digit's surface", digit);
     }
     return __real__Z6BitBltP5GdiDCiiiiS0_iij(dest, x, y, width, height, source, source_x, source_y,
                                              rop);

@@ -22,8 +22,8 @@ bool SameEvents(const Replay& a, const Replay& b)
     for (std::size_t i = 0; i < a.events.size(); ++i) {
         const ReplayEvent& x = a.events[i];
         const ReplayEvent& y = b.events[i];
-        if (x.tick != y.tick || x.event.kind != y.event.kind || x.event.argument != y.event.argument)
-            return false;
+        if (x.tick != y.tick || x.event.kind != y.event.kind) return false;
+        if (x.event.argument != y.event.argument) return false;
     }
     return true;
 }
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < replay.events.size(); ++i) {
         const ReplayEvent& event = replay.events[i];
         if (event.tick > 2147483647u) Broken("TICK out of range", std::to_string(event.tick));
-        if (i > 0 && event.tick < replay.events[i - 1].tick) Broken("TICK goes back", std::to_string(i));
+        if (i > 0 && event.tick < replay.events[i - 1].tick)
+            Broken("TICK goes back", std::to_string(i));
         bool key = event.event.kind == InputKind::KeyDown || event.event.kind == InputKind::KeyUp;
         bool has_argument = key || event.event.kind == InputKind::Command ||
                             event.event.kind == InputKind::Activate;
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string formatted = FormatReplay(replay);
     Replay again;
-    if (!ParseReplay(formatted, "formatted", &again, &error)) Broken("formatted replay fails", error);
+    if (!ParseReplay(formatted, "formatted", &again, &error))
+        Broken("formatted replay fails", error);
     if (!SameEvents(replay, again)) Broken("formatted replay reads back different", formatted);
     return 0;
 }

@@ -53,6 +53,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
         bool ok = true;
         if (argument == "--headless") ok = SetOnce(&headless, argument, error);
         else if (argument == "--unpaced") ok = SetOnce(&parsed.unpaced, argument, error);
+        else if (argument == "--timedemo") ok = SetOnce(&parsed.timedemo, argument, error);
         else if (argument == "--scale") ok = TakeValue(argc, argv, &i, argument, "a number N", &scale, error);
         else if (argument == "--record") ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
         else if (argument == "--replay") ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.replay_path, error);
@@ -94,6 +95,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             *error = "--shots works only with --headless";
             return false;
         }
+        if (parsed.timedemo) {
+            *error = "--timedemo works only with --headless";
+            return false;
+        }
     }
     *command_line = parsed;
     return true;
@@ -103,7 +108,7 @@ const char* HelpText()
 {
     return "Usage:\n"
            "  velkor2 [--unpaced] [--scale N] [--record FILE] [--replay FILE] [--trace FILE|-]\n"
-           "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR]\n"
+           "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
            "  velkor2 --help | --version\n"
            "\n"
            "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
@@ -125,6 +130,8 @@ const char* HelpText()
            "                   in a window too, to check a recording against the live game\n"
            "  --shots DIR      write the window's picture to DIR/shot-0001.png, shot-0002.png,\n"
            "                   ... at each shot event of the replay; DIR must exist\n"
+           "  --timedemo       at the end, print the ticks, the paints, the seconds taken and\n"
+           "                   the paints per second on standard error\n"
            "\n"
            "  --help           show this help\n"
            "  --version        show the program's version\n"

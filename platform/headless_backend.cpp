@@ -59,6 +59,8 @@ void HeadlessBackend::ShotTaken(HDC client_surface)
 
 void HeadlessBackend::MessageHandled(const HandledMessage& handled)
 {
+    loop_ticks_ = handled.loop_ticks;
+    paints_ = handled.paints;
     if (trace_ == nullptr || failed_) return;
     const char* event_name = TraceEventName(handled);
     if (event_name == nullptr) return;

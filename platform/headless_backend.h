@@ -25,6 +25,10 @@ public:
     // completed; the trace then stays away from its name.
     bool Finish(std::string* error) override;
 
+    // T and the paints so far, for the timedemo.
+    std::int64_t loop_ticks() const { return loop_ticks_; }
+    std::int64_t paints() const { return paints_; }
+
 private:
     void CloseOnce();
     void Fail(const std::string& error);
@@ -33,6 +37,8 @@ private:
     OutputFile* trace_;
     std::string shots_folder_;
     int shots_written_ = 0;
+    std::int64_t loop_ticks_ = 0;
+    std::int64_t paints_ = 0;
     bool close_sent_ = false;
     bool failed_ = false;
     std::string line_;

@@ -1,4 +1,5 @@
 // The Linux program: reads the command line, installs a backend and runs the game's WinMain.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -38,6 +39,8 @@ int RunWith(Backend* backend)
     SetBackend(backend);
     int status = RunGame();
     SetBackend(nullptr);
+    // A game that could not start has said why; its unfinished outputs are thrown away.
+    if (status != 0) return status;
     std::string error;
     if (!backend->Finish(&error)) return Fail(EXIT_CANNOT_RUN, error);
     return status;
@@ -46,8 +49,12 @@ int RunWith(Backend* backend)
 bool CheckShotsFolder(const std::string& folder, std::string* error)
 {
     struct stat status;
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (stat(folder.c_str(), &status) != 0) {
         *error = "--shots folder " + folder + " does not exist";
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        *error = "--shots folder " + folder + " is not a folder";
         return false;
     }
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -71,7 +78,18 @@ int RunHeadless(const CommandLine& command_line)
 
     HeadlessBackend backend(replay, tracing ? &trace : nullptr, command_line.shots_folder);
     SetBackend(&backend);
-    return RunWith(&backend);
+    auto start = std::chrono::steady_clock::now();
+    int status = RunWith(&backend);
+    if (status == 0 && command_line.timedemo) {
+        std::chrono::duration<double> seconds_taken = std::chrono::steady_clock::now() - start;
+        double seconds = seconds_taken.count();
+        double paints = static_cast<double>(backend.paints());
+        std::fprintf(stderr, "timedemo: %lld ticks, %lld paints, %.3f s, %.1f paints/s\n",
+                     static_cast<long long>(backend.loop_ticks()),
+                     static_cast<long long>(backend.paints()), seconds,
+                     seconds > 0 ? paints / seconds : 0.0);
+    }
+    return status;
 }
 
 int RunDesktop(const CommandLine& command_line)

@@ -52,7 +52,8 @@ Replay SoakReplay(const Replay& route)
         soak.events.push_back({base + tick, {kind, argument}});
     };
     for (int cycle = 0; cycle < CYCLES; ++cycle) {
-        for (const ReplayEvent& event : route.events) soak.events.push_back({base + event.tick, event.event});
+        for (const ReplayEvent& event : route.events)
+            soak.events.push_back({base + event.tick, event.event});
         std::uint32_t t = route.events.back().tick + 10;
         at(t, InputKind::Expose);
         at(t, InputKind::Shot);
@@ -177,7 +178,8 @@ void BM_Soak(benchmark::State& state)
         state.counters["crashes"] = static_cast<double>(backend.crashes);
         state.counters["rss_1000_KiB"] = static_cast<double>(backend.rss_early / 1024);
         state.counters["rss_end_KiB"] = static_cast<double>(backend.rss_end / 1024);
-        state.counters["rss_growth_KiB"] = static_cast<double>((backend.rss_end - backend.rss_early) / 1024);
+        const long long growth = backend.rss_end - backend.rss_early;
+        state.counters["rss_growth_KiB"] = static_cast<double>(growth / 1024);
         std::printf("soak: %lld ticks, %lld paints, %lld stage clears, %lld crashes; resident "
                     "%lld KiB after 1000 ticks, %lld KiB at the end; after the window %d DCs, "
                     "%d bitmaps, %d GDI misuses\n",
@@ -188,7 +190,7 @@ void BM_Soak(benchmark::State& state)
         if (status != 0 || !finished) state.SkipWithError("the run did not end cleanly");
         else if (backend.ticks < 10000000) state.SkipWithError("fewer than ten million ticks");
         else if (backend.clears != CYCLES) state.SkipWithError("a stage clear was missed");
-        else if (backend.rss_end - backend.rss_early > MIB) state.SkipWithError("resident memory grew by more than 1 MiB");
+        else if (growth > MIB) state.SkipWithError("resident memory grew by more than 1 MiB");
         else if (backend.dcs_after_window != 0 || backend.bitmaps_after_window != 0)
             state.SkipWithError("GDI objects outlived the window");
         else if (GdiMisuses() != 0) state.SkipWithError("GDI objects were misused");
