@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the suite needs, then builds and runs every test: the ordinary build and the
-# sanitized build. Exits non-zero when anything fails.
+# Installs what the suite needs, then builds and runs every test: the ordinary build, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,3 +16,5 @@ run_suite() {  # NAME CMAKE-ARGS...
 }
 
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
+run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_SANITIZE=ON -DVELKOR2_BENCH=OFF
+bash fuzz/run.sh build/fuzz
