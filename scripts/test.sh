@@ -16,5 +16,5 @@ run_suite() {  # NAME CMAKE-ARGS...
 }
 
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
-run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_SANITIZE=ON -DVELKOR2_BENCH=OFF
 bash fuzz/run.sh build/fuzz
+run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_SANITIZE=ON -DVELKOR2_BENCH=OFF
