@@ -1,6 +1,7 @@
 // The Linux program: reads the command line, installs a backend and runs the game's WinMain.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,49 @@ int RunWith(Backend* backend)
     return status;
 }
 
+// Replay faults are told as FILE:LINE: reason, from the start of the line.
+int FailReplay(const std::string& error)
+{
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return EXIT_USAGE;
+}
+
+bool IsShotName(const std::string& name)
+{
+    const std::string prefix = "shot-", suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
+}
+
+// Two outputs under one name would leave only the one written last.
+bool CheckOutputsApart(const CommandLine& command_line, std::string* error)
+{
+    const std::string& trace = command_line.trace_path;
+    const std::string& record = command_line.record_path;
+    if (!trace.empty() && !record.empty() && (trace == "-" ? record == "-" : SameFile(trace, record))) {
+        *error = "--trace and --record name the same file " + trace;
+        return false;
+    }
+    if (!trace.empty() && trace != "-" && !command_line.shots_folder.empty()) {
+        std::filesystem::path path(trace);
+        if (IsShotName(path.filename().string()) &&
+            SameFile(path.parent_path().empty() ? "." : path.parent_path().string(), command_line.shots_folder)) {
+            *error = "--trace " + trace + " is where a shot of --shots " + command_line.shots_folder + " goes";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckShotsFolder(const std::string& folder, std::string* error)
 {
     struct stat status;
@@ -68,7 +112,7 @@ int RunHeadless(const CommandLine& command_line)
 {
     std::string error;
     Replay replay;
-    if (!LoadReplay(command_line.replay_path, &replay, &error)) return Fail(EXIT_USAGE, error);
+    if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
     if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
         return Fail(EXIT_CANNOT_RUN, error);
     OutputFile trace;
@@ -102,7 +146,7 @@ int RunDesktop(const CommandLine& command_line)
     if (!command_line.replay_path.empty()) {
         std::string error;
         Replay replay;
-        if (!LoadReplay(command_line.replay_path, &replay, &error)) return Fail(EXIT_USAGE, error);
+        if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
         options.replay = std::move(replay);
     }
     std::string error;
@@ -119,6 +163,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseCommandLine(argc, argv, &command_line, &error))
         return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
+    if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
     switch (command_line.mode) {
     case CommandLine::Mode::Help:
         std::fputs(HelpText(), stdout);

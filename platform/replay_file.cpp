@@ -256,7 +256,7 @@ bool LoadReplay(const std::string& path, Replay* replay, std::string* error)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        *error = "cannot read replay " + path + ": " + std::strerror(errno);
+        *error = path + ": cannot read the replay: " + std::strerror(errno);
         return false;
     }
     std::string bytes;
@@ -267,7 +267,7 @@ bool LoadReplay(const std::string& path, Replay* replay, std::string* error)
     int read_errno = errno;
     std::fclose(file);
     if (failed) {
-        *error = "cannot read replay " + path + ": " + std::strerror(read_errno);
+        *error = path + ": cannot read the replay: " + std::strerror(read_errno);
         return false;
     }
     return ParseReplay(bytes, path, replay, error);

@@ -267,26 +267,47 @@ TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
         int status;
         std::string error;
     };
+    const std::string program = "velkor2: ";
     const FailingRun runs[] = {
         {"--replay '" + bad + "'" + trace + " --shots '" + folder_ + "'", 2,
          bad + ":3: unknown event \"jump\""},
         {"--replay '" + folder_ + "/missing.replay'" + trace, 2,
-         "cannot read replay " + folder_ + "/missing.replay: No such file or directory"},
+         folder_ + "/missing.replay: cannot read the replay: No such file or directory"},
         {"--replay '" + good + "'" + trace + " --shots '" + folder_ + "/none'", 1,
-         "--shots folder " + folder_ + "/none does not exist"},
+         program + "--shots folder " + folder_ + "/none does not exist"},
         {"--replay '" + good + "' --trace '" + folder_ + "/none/trace.jsonl'", 1,
-         "cannot create trace " + folder_ + "/none/trace.jsonl: No such file or directory"},
+         program + "cannot create trace " + folder_ + "/none/trace.jsonl: No such file or directory"},
         {"--replay '" + good + "' --trace '" + folder_ + "'", 1,
-         "cannot create trace " + folder_ + ": it is a folder"},
+         program + "cannot create trace " + folder_ + ": it is a folder"},
         {"--replay '" + good + "' --trace /dev/full", 1,
-         "cannot write trace /dev/full: No space left on device"},
+         program + "cannot write trace /dev/full: No space left on device"},
+        // The trace would take the first shot's name, or the shot the trace's.
+        {"--replay '" + good + "' --shots '" + folder_ + "' --trace '" + folder_ + "/./shot-0001.png'", 2,
+         program + "--trace " + folder_ + "/./shot-0001.png is where a shot of --shots " + folder_ +
+             " goes"},
     };
     for (const FailingRun& run : runs) {
         Outcome outcome = Run("--headless " + run.arguments);
         EXPECT_EQ(outcome.status, run.status) << run.arguments;
-        EXPECT_EQ(outcome.err, "velkor2: " + run.error + "\n");
+        EXPECT_EQ(outcome.err, run.error + "\n");
         EXPECT_EQ(outcome.out, "");
         EXPECT_TRUE(FolderEntries(folder_).empty()) << run.arguments;
+    }
+}
+
+TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns)
+{
+    // Spelled two ways, one file: only the output finished last would survive.
+    const std::string file = folder_ + "/game.out";
+    for (const std::string& arguments :
+         {"--record '" + file + "' --trace '" + folder_ + "/../" +
+              folder_.substr(folder_.rfind('/') + 1) + "/game.out'",
+          std::string("--record - --trace -")}) {
+        Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments;
+        EXPECT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+        EXPECT_NE(outcome.err.find("--trace and --record name the same file"), std::string::npos);
+        EXPECT_TRUE(FolderEntries(folder_).empty());
     }
 }
 

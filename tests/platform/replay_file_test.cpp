@@ -164,9 +164,9 @@ TEST(ReplayFile, UnreadableFileIsAnErrorNamingIt)
     Replay replay;
     std::string error;
     EXPECT_FALSE(LoadReplay("/nonexistent/x.replay", &replay, &error));
-    EXPECT_EQ(error, "cannot read replay /nonexistent/x.replay: No such file or directory");
+    EXPECT_EQ(error, "/nonexistent/x.replay: cannot read the replay: No such file or directory");
     EXPECT_FALSE(LoadReplay("/", &replay, &error));
-    EXPECT_EQ(error, "cannot read replay /: Is a directory");
+    EXPECT_EQ(error, "/: cannot read the replay: Is a directory");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(ProgramFailureTest, SaysWhatAndWhereAndLeavesNothingBehind)
     const FailingRun runs[] = {
         {"a folder as the replay", PROGRAM, {"sub"},
          "--headless --replay sub --trace trace.jsonl", 2,
-         "velkor2: cannot read replay sub: Is a directory\n", {"sub/"}, {}},
+         "sub: cannot read the replay: Is a directory\n", {"sub/"}, {}},
         {"a file as the shots folder", PROGRAM, {"sub"},
          "--headless --replay " + shots + " --shots " + shots + " --trace trace.jsonl", 1,
          "velkor2: --shots folder " + shots.substr(1, shots.size() - 2) + " is not a folder\n",
