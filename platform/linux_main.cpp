@@ -121,7 +121,6 @@ int RunHeadless(const CommandLine& command_line)
         return Fail(EXIT_CANNOT_RUN, error);
 
     HeadlessBackend backend(replay, tracing ? &trace : nullptr, command_line.shots_folder);
-    SetBackend(&backend);
     auto start = std::chrono::steady_clock::now();
     int status = RunWith(&backend);
     if (status == 0 && command_line.timedemo) {
