@@ -245,9 +245,14 @@ std::string FormatReplay(const Replay& replay)
     std::string text = std::string(HEADER) + "\n";
     for (const ReplayEvent& event : replay.events) {
         const EventName& name = NameOf(event.event.kind);
-        text += std::to_string(event.tick) + " " + std::string(name.name);
-        if (name.has_argument) text += " " + std::to_string(event.event.argument);
-        text += "\n";
+        text += std::to_string(event.tick);
+        text += ' ';
+        text += name.name;
+        if (name.has_argument) {
+            text += ' ';
+            text += std::to_string(event.event.argument);
+        }
+        text += '\n';
     }
     return text;
 }
