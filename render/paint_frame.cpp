@@ -91,11 +91,8 @@ void DrawCourse() {
             CopyTile(row.x + BLOCK_TILE_SIZE * i, s + row.offset, BLOCK_TILE_SIZE);
 
     // The block tile is still selected: the obstacles are block tiles too.
-    for (int k = 0; k < OBSTACLE_COUNT; ++k) {
-        const Obstacle& obstacle = game.obstacles[k];
-        int32_t offset = k < SLIDER_COUNT ? SLIDER_OFFSETS[k] : obstacle.y;
-        CopyTile(obstacle.x, s + offset, BLOCK_TILE_SIZE);
-    }
+    for (int k = 0; k < OBSTACLE_COUNT; ++k)
+        CopyTile(game.obstacles[k].x, s + ObstacleOffset(k), BLOCK_TILE_SIZE);
 }
 
 void DrawSprites() {
