@@ -3,29 +3,21 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/file_text.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 const std::string PROGRAM = VELKOR2_PROGRAM;
 const std::string REPLAYS = APP_REPLAYS_DIR;
 const std::string EXAMPLES = SHARED_EXAMPLES_DIR;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -68,44 +60,23 @@ std::string Event(const std::string& line)
     return line.substr(start, line.find('"', start) - start);
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class ReplayRunTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velkor2-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
-    Outcome Run(const std::string& arguments)
-    {
-        std::string out = folder_ + "/.stdout";
-        std::string err = folder_ + "/.stderr";
-        std::string command = "'" + PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-        int status = std::system(command.c_str());
-        Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-        unlink(out.c_str());
-        unlink(err.c_str());
-        return outcome;
-    }
+    ProgramRun Run(const std::string& arguments) { return RunIn(folder_, PROGRAM, arguments); }
 
     // The trace of a headless run of the replay, from standard output; expects exit status 0.
     std::vector<std::string> Trace(const std::string& replay)
     {
-        Outcome outcome = Run("--headless --replay '" + replay + "' --trace -");
+        ProgramRun outcome = Run("--headless --replay '" + replay + "' --trace -");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
         return Lines(outcome.out);
     }
 
-    std::string folder_;
+    const ScratchFolder scratch_{"run"};
+    const std::string folder_ = scratch_.path;
 };
 
 TEST_F(ReplayRunTest, ExampleReplaysGiveTheirTracesExactly)
@@ -113,16 +84,16 @@ TEST_F(ReplayRunTest, ExampleReplaysGiveTheirTracesExactly)
     if (!Exists(EXAMPLES)) GTEST_SKIP() << "no shared examples at " << EXAMPLES;
     for (const char* name : {"start-and-climb", "crash-left-wall"}) {
         std::string trace = folder_ + "/" + name + ".trace.jsonl";
-        Outcome outcome = Run("--headless --replay '" + EXAMPLES + "/" + name + ".replay' --trace '" +
+        ProgramRun outcome = Run("--headless --replay '" + EXAMPLES + "/" + name + ".replay' --trace '" +
                               trace + "'");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out, "");
-        EXPECT_TRUE(ReadFile(trace) == ReadFile(EXAMPLES + "/" + name + ".trace.jsonl")) << name;
+        EXPECT_TRUE(FileText(trace) == FileText(EXAMPLES + "/" + name + ".trace.jsonl")) << name;
     }
     // Nothing but the finished trace files is left behind.
     EXPECT_EQ(FolderEntries(folder_).size(), 2u);
     std::string to_stdout = Run("--headless --replay '" + EXAMPLES + "/crash-left-wall.replay' --trace -").out;
-    EXPECT_TRUE(to_stdout == ReadFile(EXAMPLES + "/crash-left-wall.trace.jsonl"));
+    EXPECT_TRUE(to_stdout == FileText(EXAMPLES + "/crash-left-wall.trace.jsonl"));
 }
 
 TEST_F(ReplayRunTest, TraceStartsWithActivationFirstPaintAndTicks)
@@ -236,11 +207,11 @@ TEST_F(ReplayRunTest, EndOfTheReplayClosesWithoutAnotherTick)
 
 TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit)
 {
-    Outcome outcome = Run("--headless --replay '" + REPLAYS + "/shots.replay' --shots '" + folder_ + "'");
+    ProgramRun outcome = Run("--headless --replay '" + REPLAYS + "/shots.replay' --shots '" + folder_ + "'");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     for (const char* name : {"shot-0001.png", "shot-0002.png"}) {
-        std::string png = ReadFile(folder_ + "/" + name);
+        std::string png = FileText(folder_ + "/" + name);
         ASSERT_GE(png.size(), 26u) << name;
         EXPECT_EQ(png.substr(1, 3), "PNG");
         auto be32 = [&](std::size_t at) {
@@ -287,7 +258,7 @@ TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
              " goes"},
     };
     for (const FailingRun& run : runs) {
-        Outcome outcome = Run("--headless " + run.arguments);
+        ProgramRun outcome = Run("--headless " + run.arguments);
         EXPECT_EQ(outcome.status, run.status) << run.arguments;
         EXPECT_EQ(outcome.err, run.error + "\n");
         EXPECT_EQ(outcome.out, "");
@@ -303,7 +274,7 @@ TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns)
          {"--record '" + file + "' --trace '" + folder_ + "/../" +
               folder_.substr(folder_.rfind('/') + 1) + "/game.out'",
           std::string("--record - --trace -")}) {
-        Outcome outcome = Run(arguments);
+        ProgramRun outcome = Run(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments;
         EXPECT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
         EXPECT_NE(outcome.err.find("--trace and --record name the same file"), std::string::npos);
@@ -313,7 +284,7 @@ TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns)
 
 TEST_F(ReplayRunTest, UsageErrorsHelpAndVersion)
 {
-    Outcome outcome = Run("--headless");
+    ProgramRun outcome = Run("--headless");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "velkor2: --headless needs --replay FILE (see velkor2 --help)\n");
     outcome = Run("--scale 9");

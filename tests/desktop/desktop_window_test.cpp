@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/desktop/x_session.h"
+#include "tests/support/file_text.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -48,7 +51,6 @@ protected:
         setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
-        folder_ = MakeFolder("desktop");
         ASSERT_FALSE(folder_.empty());
     }
 
@@ -58,11 +60,11 @@ protected:
 
     // The client area that a headless run writes at the replay's one shot.
     Picture HeadlessShot(const std::string& events) {
-        const std::string shots = MakeFolder("shots");
+        const ScratchFolder shots("shots");
         WriteText(Path("shot.replay"), "velkor2-replay 1\n" + events);
         Picture picture;
-        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"), "--shots", shots}), 0);
-        EXPECT_TRUE(ReadPng(shots + "/shot-0001.png", &picture));
+        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"), "--shots", shots.path}), 0);
+        EXPECT_TRUE(ReadPng(shots.path + "/shot-0001.png", &picture));
         return picture;
     }
 
@@ -124,7 +126,8 @@ protected:
     void Focus(unsigned long window) { ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window))); }
 
     XSession x_;
-    std::string folder_;
+    ScratchFolder scratch_{"desktop"};
+    const std::string folder_ = scratch_.path;
 };
 
 TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
@@ -193,14 +196,14 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"), "--trace",
                           Path("replayed.jsonl")}),
               0);
-    const std::string recording = ReadText(Path("played.replay"));
+    const std::string recording = FileText(Path("played.replay"));
     const std::size_t released = recording.find(" keyup 39\n");
     EXPECT_LT(released, recording.find(" activate 0\n")) << "a key held as the focus left stays held:\n" << recording;
-    const std::string live = ReadText(Path("live.jsonl"));
+    const std::string live = FileText(Path("live.jsonl"));
     EXPECT_NE(live.find("\"speed_divisor\":2"), std::string::npos);
     EXPECT_NE(live.find("\"ev\":\"key\",\"w\":38"), std::string::npos);
     EXPECT_NE(live.find("{\"ev\":\"activate\",\"w\":0,"), std::string::npos);
-    EXPECT_EQ(live, ReadText(Path("replayed.jsonl"))) << "recording:\n" << recording;
+    EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n" << recording;
 }
 
 TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
@@ -213,7 +216,7 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     Focus(window);
     Type({"F10", "Down", "Down", "Return"});
     ASSERT_EQ(WaitForExit(game, 10), 0);
-    const std::string trace = ReadText(Path("live.jsonl"));
+    const std::string trace = FileText(Path("live.jsonl"));
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40005,\"t\":0,"), std::string::npos) << trace.substr(0, 400);
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,"), std::string::npos);
 }
@@ -226,7 +229,7 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
     Type({"Return", "alt+n"});  // the menu left open must not hold the end
     kill(game, SIGINT);
     ASSERT_EQ(WaitForExit(game, 10), 0);
-    const std::string recording = ReadText(Path("played.replay"));
+    const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
 }

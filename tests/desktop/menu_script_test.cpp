@@ -1,18 +1,10 @@
 #include "platform/desktop/menu_script.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/support/file_text.h"
 
-std::string ReadMenuScript() {
-    std::ifstream in(VELKOR2_MENU_SCRIPT, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 struct ExpectedItem {
     const char* text;
@@ -22,7 +14,7 @@ struct ExpectedItem {
 TEST(MenuScript, ReadsTheGameMenu) {
     std::vector<MenuEntry> bar;
     std::string error;
-    ASSERT_TRUE(ParseMenuScript(ReadMenuScript(), "menu.rc", 104, &bar, &error)) << error;
+    ASSERT_TRUE(ParseMenuScript(FileText(VELKOR2_MENU_SCRIPT), "menu.rc", 104, &bar, &error)) << error;
     const std::vector<std::pair<const char*, std::vector<ExpectedItem>>> expected = {
         {" FILE(&f)", {{"リセット(&r)", 40002}, {"終了(&s)", 40001}}},
         {"難易度(&n)", {{"レベル１(&1)", 40003}, {"レベル２(&2)", 40004}, {"レベル３(&3)", 40005}}},

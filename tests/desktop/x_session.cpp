@@ -1,7 +1,6 @@
 #include "tests/desktop/x_session.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,11 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -148,17 +144,6 @@ Picture XSession::Grab(unsigned long window) const {
     return picture;
 }
 
-Picture Picture::Crop(int left, int top, int crop_width, int crop_height) const {
-    Picture cropped;
-    if (left < 0 || top < 0 || left + crop_width > width || top + crop_height > height) return cropped;
-    cropped.width = crop_width;
-    cropped.height = crop_height;
-    for (int y = top; y < top + crop_height; ++y) {
-        for (int x = left; x < left + crop_width; ++x) cropped.pixels.push_back(At(x, y));
-    }
-    return cropped;
-}
-
 int WaitForExit(pid_t process, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
@@ -194,32 +179,4 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& dis
         close(captured[0]);
     }
     return WaitForExit(process, 60);
-}
-
-bool ReadPng(const std::string& path, Picture* picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
-    picture->width = static_cast<int>(image.width);
-    picture->height = static_cast<int>(image.height);
-    picture->pixels.clear();
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-        picture->pixels.push_back(static_cast<std::uint32_t>(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]));
-    }
-    return true;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string MakeFolder(const std::string& name) {
-    std::string pattern = testing::TempDir() + "/velkor2-" + name + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }

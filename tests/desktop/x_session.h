@@ -4,18 +4,10 @@
 
 #include <sys/types.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top first
-    bool operator==(const Picture&) const = default;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    Picture Crop(int left, int top, int crop_width, int crop_height) const;
-};
+#include "tests/support/picture.h"
 
 class XSession {
 public:
@@ -49,7 +41,3 @@ int WaitForExit(pid_t process, int seconds);
 // writes on standard error goes to `errors` when given.
 int RunCommand(const std::vector<std::string>& arguments, const std::string& display = "",
                std::string* errors = nullptr);
-bool ReadPng(const std::string& path, Picture* picture);
-std::string ReadText(const std::string& path);
-// A fresh empty folder under the test's temporary directory.
-std::string MakeFolder(const std::string& name);

@@ -4,25 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/output_file.h"
+#include "tests/support/file_text.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 class OutputFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velkor2-output-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
     std::vector<std::string> Entries() const
     {
@@ -34,7 +28,8 @@ protected:
         return names;
     }
 
-    std::string folder_;
+    const ScratchFolder scratch_{"output"};
+    const std::string folder_ = scratch_.path;
 };
 
 TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished)
@@ -48,10 +43,7 @@ TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished)
     EXPECT_NE(access(path.c_str(), F_OK), 0);
     ASSERT_TRUE(file.Finish(&error)) << error;
     EXPECT_EQ(Entries(), std::vector<std::string>{"trace.jsonl"});
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "one\ntwo\n");
+    EXPECT_EQ(FileText(path), "one\ntwo\n");
 }
 
 TEST_F(OutputFileTest, UnfinishedLeavesNothingAndKeepsAnOlderFile)

@@ -3,13 +3,16 @@
 // timedemo line, which changes nothing else.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <set>
 #include <string>
 
-#include "tests/reliability/program_run.h"
+#include "tests/support/file_text.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -18,6 +21,21 @@ const std::string BROKEN_BITMAP = BROKEN_BITMAP_PROGRAM;
 const std::string REPLAYS = RELIABILITY_REPLAYS;
 
 using Entries = std::set<std::string>;
+
+// Everything in the folder but hidden files, subfolders as "name/".
+Entries EntriesIn(const std::string& folder, const std::string& under = "")
+{
+    Entries names;
+    if (DIR* dir = opendir((folder + "/" + under).c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == ".." || name[0] == '.') continue;
+            names.insert(name + (entry->d_type == DT_DIR ? "/" : ""));
+        }
+        closedir(dir);
+    }
+    return names;
+}
 
 struct FailingRun {
     const char* what;
@@ -57,25 +75,25 @@ TEST(ProgramFailureTest, SaysWhatAndWhereAndLeavesNothingBehind)
          "velkor2: --timedemo works only with --headless (see velkor2 --help)\n", {}, {}},
     };
     for (const FailingRun& run : runs) {
-        ScratchFolder scratch;
+        ScratchFolder scratch("reliability");
         for (const std::string& folder : run.folders)
             ASSERT_EQ(mkdir((scratch.path + "/" + folder).c_str(), 0755), 0) << folder;
-        ProgramRun result = scratch.Run(run.program, run.arguments);
+        ProgramRun result = RunIn(scratch.path, run.program, run.arguments);
         EXPECT_EQ(result.status, run.status) << run.what;
         EXPECT_EQ(result.err, run.error) << run.what;
         EXPECT_EQ(result.out, "") << run.what;
-        EXPECT_EQ(scratch.Entries(), run.left) << run.what;
-        EXPECT_EQ(scratch.Entries("shots"), run.shots_left) << run.what;
+        EXPECT_EQ(EntriesIn(scratch.path), run.left) << run.what;
+        EXPECT_EQ(EntriesIn(scratch.path, "shots"), run.shots_left) << run.what;
     }
 }
 
 TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("reliability");
     const std::string replay = "--headless --replay '" + REPLAYS + "/three-shots.replay'";
-    ProgramRun plain = scratch.Run(PROGRAM, replay + " --trace -");
+    ProgramRun plain = RunIn(scratch.path, PROGRAM, replay + " --trace -");
     ASSERT_EQ(plain.status, 0) << plain.err;
-    ProgramRun timed = scratch.Run(PROGRAM, replay + " --trace - --timedemo");
+    ProgramRun timed = RunIn(scratch.path, PROGRAM, replay + " --trace - --timedemo");
     EXPECT_EQ(timed.status, 0);
     EXPECT_TRUE(timed.out == plain.out) << "the trace changed";
 
@@ -101,8 +119,8 @@ TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse)
     // The pictures too are the same with it and without it.
     ASSERT_EQ(mkdir((scratch.path + "/a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((scratch.path + "/b").c_str(), 0755), 0);
-    EXPECT_EQ(scratch.Run(PROGRAM, replay + " --shots a").status, 0);
-    EXPECT_EQ(scratch.Run(PROGRAM, replay + " --shots b --timedemo").status, 0);
+    EXPECT_EQ(RunIn(scratch.path, PROGRAM, replay + " --shots a").status, 0);
+    EXPECT_EQ(RunIn(scratch.path, PROGRAM, replay + " --shots b --timedemo").status, 0);
     for (const char* name : {"shot-0001.png", "shot-0002.png", "shot-0003.png"}) {
         std::string a = FileText(scratch.path + "/a/" + name);
         EXPECT_FALSE(a.empty()) << name;

@@ -6,7 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/reliability/program_run.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ long long Field(const std::string& line, const std::string& key)
 
 TEST(StageClearTest, TheRouteReachesTheGoalAndThePaintAfterResetsTheRun)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("reliability");
     const std::string replay = RELIABILITY_REPLAYS "/stage-clear.replay";
-    ProgramRun run = scratch.Run(VELKOR2_PROGRAM, "--headless --replay '" + replay + "' --trace -");
+    ProgramRun run = RunIn(scratch.path, VELKOR2_PROGRAM, "--headless --replay '" + replay + "' --trace -");
     ASSERT_EQ(run.status, 0) << run.err;
     std::stringstream trace(run.out);
     std::string line, goal, after_goal;

@@ -32,7 +32,7 @@ TEST_F(PhaseFramesTest, CrashShowsSmallThenBigExplosionCentredOnTheBall) {
     game.explosion_stage = 1;  // nothing of the crash is drawn in this state
     Paint();
     const Picture course = Explosion();
-    EXPECT_EQ(course.at(20, 15), 0u) << "no ball";
+    EXPECT_EQ(course.At(20, 15), 0u) << "no ball";
 
     game.explosion_stage = 0;
     Paint();
@@ -92,13 +92,13 @@ TEST_F(PhaseFramesTest, ClearBannerFrameIsFollowedByTheStartScreen) {
     // Only the banner differs from the course: no ball and no start banner.
     Picture banner_before(180, 25, {});
     for (int y = 50; y < 75; ++y)
-        for (int x = 150; x < 330; ++x) banner_before.rgb.push_back(course.at(x, y));
+        for (int x = 150; x < 330; ++x) banner_before.pixels.push_back(course.At(x, y));
     ExpectMaskedOver(banner_before, 150, 50, 115, 114, 180, 25);
     Picture shown = Window(0, 0, 460, 660);
     for (int y = 0; y < 660; ++y)
         for (int x = 0; x < 460; ++x)
             if (y < 50 || y >= 75 || x < 150 || x >= 330) {
-                ASSERT_EQ(shown.at(x, y), course.at(x, y)) << x << "," << y;
+                ASSERT_EQ(shown.At(x, y), course.At(x, y)) << x << "," << y;
             }
     EXPECT_EQ(game.game_started, 0);
     EXPECT_EQ(game.goal_reached, 0);

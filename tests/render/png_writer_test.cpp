@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/gdi/png_writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -14,16 +13,13 @@ namespace fs = std::filesystem;
 
 class PngWriterTest : public testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("velkor2-png-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(scratch.path.empty()); }
     int FilesIn(const fs::path& dir) {
         return static_cast<int>(
             std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
     }
-    fs::path folder;
+    const ScratchFolder scratch{"png"};
+    const fs::path folder = scratch.path;
 };
 
 TEST_F(PngWriterTest, WritesEightBitRgbPixelsExactly) {

@@ -21,7 +21,7 @@ Picture ResourcePicture(int id) {
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x) {
             std::uint8_t pair = pixels.indices[y * row_bytes + x / 2];
-            picture.rgb.push_back(pixels.palette[x % 2 ? pair & 15 : pair >> 4]);
+            picture.pixels.push_back(pixels.palette[x % 2 ? pair & 15 : pair >> 4]);
         }
     return picture;
 }
@@ -48,7 +48,7 @@ Picture FrameTest::Window(int x, int y, int width, int height) const {
     Picture picture{width, height, {}};
     for (int row = y; row < y + height; ++row)
         for (int column = x; column < x + width; ++column)
-            picture.rgb.push_back(pixels[row * surface_width + column]);
+            picture.pixels.push_back(pixels[row * surface_width + column]);
     return picture;
 }
 
@@ -56,7 +56,7 @@ void FrameTest::ExpectShows(int x, int y, const Picture& picture, int width, int
     Picture shown = Window(x, y, width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            ASSERT_EQ(shown.at(column, row), picture.at(column, row))
+            ASSERT_EQ(shown.At(column, row), picture.At(column, row))
                 << "window pixel " << x + column << "," << y + row;
 }
 
@@ -66,8 +66,8 @@ void FrameTest::ExpectMaskedOver(const Picture& before, int x, int y, int mask_i
     Picture shown = Window(x, y, width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            ASSERT_EQ(shown.at(column, row),
-                      (before.at(column, row) & mask.at(column, row)) | sprite.at(column, row))
+            ASSERT_EQ(shown.At(column, row),
+                      (before.At(column, row) & mask.At(column, row)) | sprite.At(column, row))
                 << "window pixel " << x + column << "," << y + row;
 }
 
@@ -75,6 +75,6 @@ void FrameTest::ExpectAll(int x, int y, int width, int height, std::uint32_t rgb
     Picture shown = Window(x, y, width, height);
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            ASSERT_EQ(shown.at(column, row), rgb)
+            ASSERT_EQ(shown.At(column, row), rgb)
                 << "window pixel " << x + column << "," << y + row;
 }

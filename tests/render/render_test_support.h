@@ -5,17 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "game/game_state.h"
 #include "tests/render/window_double.h"
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> rgb;  // rows top first
-    std::uint32_t at(int x, int y) const { return rgb[y * width + x]; }
-};
+#include "tests/support/picture.h"
 
 // A built-in bitmap as 0x00RRGGBB pixels.
 Picture ResourcePicture(int id);
