@@ -25,4 +25,4 @@ done
 echo "install-packages: installing ${want[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${want[@]}"
+"${as_root[@]}" apt-get install -y -q "${want[@]}"
