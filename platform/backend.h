@@ -21,6 +21,8 @@ public:
     virtual ~Backend() = default;
     // The main window exists now, with a client area of this size.
     virtual void WindowCreated(const char* title, int client_width, int client_height) = 0;
+    // The game shows the main window for the first time.
+    virtual void WindowShown() {}
     // The main window is gone; nothing is asked of the backend for it after this.
     virtual void WindowDestroyed() = 0;
     // Step (3) of a poll: queue, with QueueInput, every outside event due at loop tick T.

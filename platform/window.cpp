@@ -98,6 +98,7 @@ BOOL ShowWindow(HWND window, int)
     BOOL was_visible = window->shown ? TRUE : FALSE;
     if (!window->shown) {
         window->shown = true;
+        CurrentBackend().WindowShown();
         // Showing the window makes ours the active application.
         CallWindowProcedure(window, WM_ACTIVATEAPP, 1, 0);
     }

@@ -57,6 +57,9 @@ public:
         window_.SetLiveInput(ReplayFinished());
     }
 
+    // Shown only now, so that it is not a white box for as long as the game loads.
+    void WindowShown() override { window_.Show(); }
+
     void WindowDestroyed() override {
         window_.Close();
         held_.clear();
@@ -72,9 +75,8 @@ public:
         while (window_.IsOpen() && window_.MenuOpen()) WaitForWindowEvent();
         if (replay_) {
             while (!ReplayFinished() && replay_->events[next_replay_].tick <= loop_ticks) {
-                Deliver(replay_->events[next_replay_++].event, loop_ticks);
+                DeliverNextReplayEvent(loop_ticks);
             }
-            if (ReplayFinished()) window_.SetLiveInput(true);
         }
         // Live input enters only at the first poll of each tick, where a replay's events for
         // that tick enter too; so the recording replays to the same order of messages.
@@ -92,8 +94,7 @@ public:
         // pass while the game waits, so a replay hands it over in a wait too.
         if (!ReplayFinished()) {
             HandlePendingWindowEvents();
-            Deliver(replay_->events[next_replay_++].event, loop_ticks + 1);
-            if (ReplayFinished()) window_.SetLiveInput(true);
+            DeliverNextReplayEvent(loop_ticks + 1);
             return;
         }
         while (held_.empty() && window_.IsOpen()) WaitForWindowEvent();
@@ -132,6 +133,14 @@ public:
 private:
     bool ReplayFinished() const { return !replay_ || next_replay_ == replay_->events.size(); }
 
+    // After the last one, live input takes over from the activation the replay left.
+    void DeliverNextReplayEvent(std::int64_t loop_ticks) {
+        const InputEvent& event = replay_->events[next_replay_++].event;
+        if (event.kind == InputKind::Activate) replay_leaves_active_ = event.argument == 1;
+        Deliver(event, loop_ticks);
+        if (ReplayFinished()) window_.TakeOverFromReplay(replay_leaves_active_);
+    }
+
     void Deliver(const InputEvent& event, std::int64_t loop_ticks) {
         QueueInput(event);
         if (!recording_) return;
@@ -144,6 +153,7 @@ private:
     bool unpaced_;
     std::optional<Replay> replay_;
     std::size_t next_replay_ = 0;
+    bool replay_leaves_active_ = true;  // showing the window made the game active
     std::int64_t live_input_tick_ = -1;
     std::uint64_t frame_of_last_tick_ = 0;
     bool recording_ = false;

@@ -52,7 +52,9 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     gtk_box_pack_start(GTK_BOX(column), menu_bar_, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), picture_area_, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
-    gtk_widget_show_all(window_);
+    gtk_widget_show_all(column);
+    // Realized, not shown: the frame clock and the native window exist from now on.
+    gtk_widget_realize(window_);
 
     // Interrupted from the terminal, the game ends as from the close box, so that a recording
     // is still written.
@@ -63,6 +65,10 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     g_signal_connect(frame_clock_, "update", G_CALLBACK(OnFrameUpdate), this);
     native_window_ = gtk_widget_get_window(window_);
     StartUncoverWatch(native_window_, &uncover_watch_);
+}
+
+void DesktopWindow::Show() {
+    if (window_ != nullptr) gtk_widget_show(window_);
 }
 
 void DesktopWindow::Close() {
@@ -203,6 +209,12 @@ void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
         return;
     }
     held.push_back({InputKind::Activate, active ? 1u : 0u});
+}
+
+void DesktopWindow::TakeOverFromReplay(bool game_active) {
+    live_input_ = true;
+    reported_active_ = game_active;
+    if (window_ != nullptr) OnActiveChanged(nullptr, nullptr, this);
 }
 
 gboolean DesktopWindow::OnDraw(GtkWidget*, cairo_t* cairo, gpointer self) {

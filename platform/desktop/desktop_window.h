@@ -21,7 +21,9 @@ public:
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
+    // Made hidden; Show puts it on the screen.
     void Open(const char* title, int client_width, int client_height);
+    void Show();
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
 
@@ -39,6 +41,9 @@ public:
     // Off while a replay plays: keys, focus changes and uncovering are then ignored; the
     // menu and the close box still work.
     void SetLiveInput(bool live) { live_input_ = live; }
+    // Live input takes over from a replay that left the game active or not: a focus that
+    // differs from that enters as a change, or the game would stay frozen with the focus.
+    void TakeOverFromReplay(bool game_active);
 
 private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);

@@ -221,6 +221,32 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,"), std::string::npos);
 }
 
+TEST_F(DesktopWindowTest, FocusedAfterAReplayThatLeftTheGameInactiveTheGameRuns) {
+    // Focus given during the replay or after it, the game must take it once the replay ends.
+    WriteText(Path("inactive.replay"), "velkor2-replay 1\n30 activate 0\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--replay", Path("inactive.replay"), "--record",
+                                  Path("played.replay"), "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Type({"Return"});
+    EXPECT_FALSE(ShowsBanner(GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); })));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Type({"F10", "Down", "Down", "Return"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string live = FileText(Path("live.jsonl"));
+    const std::size_t started = live.find("{\"ev\":\"key\",\"w\":13,");
+    ASSERT_NE(started, std::string::npos) << live.substr(0, 400);
+    EXPECT_NE(live.find("{\"ev\":\"tick\",", started), std::string::npos)
+        << "no tick after Enter: the game stayed inactive";
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"), "--trace",
+                          Path("replayed.jsonl")}),
+              0);
+    EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n" << FileText(Path("played.replay"));
+}
+
 TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecording) {
     const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", Path("played.replay")});
     const unsigned long window = x_.FindGameWindow();
