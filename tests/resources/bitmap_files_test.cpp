@@ -8,54 +8,15 @@
 #include <string>
 
 #include "tests/resources/bmp_reader.h"
+#include "tests/support/expected_bitmaps.h"
 
 namespace {
 
 enum : int { BLACK = 0, TEAL = 6, GREY = 8, RED = 9, YELLOW = 11, CYAN = 14, WHITE = 15 };
 
-struct Entry {
-    int id;
-    const char* name;
-    int width, height;
-};
-
-constexpr Entry kBitmaps[] = {
-    {101, "floor", 50, 50},
-    {102, "block", 30, 30},
-    {105, "wall", 20, 20},
-    {106, "ball", 15, 15},
-    {107, "ball-mask", 15, 15},
-    {108, "big-explosion", 30, 30},
-    {109, "big-explosion-mask", 30, 30},
-    {110, "small-explosion", 30, 30},
-    {111, "small-explosion-mask", 30, 30},
-    {112, "start-banner", 180, 30},
-    {113, "start-banner-mask", 180, 30},
-    {114, "clear-banner", 180, 25},
-    {115, "clear-banner-mask", 180, 25},
-    {116, "digit-0", 16, 27},
-    {117, "digit-1", 16, 27},
-    {118, "digit-2", 16, 27},
-    {119, "digit-3", 16, 27},
-    {120, "digit-4", 16, 27},
-    {121, "digit-5", 16, 27},
-    {122, "digit-6", 16, 27},
-    {123, "digit-7", 16, 27},
-    {124, "digit-8", 16, 27},
-    {125, "digit-9", 16, 27},
-    {126, "time-caption", 70, 15},
-    {127, "level-1", 70, 19},
-    {128, "level-2", 64, 19},
-    {129, "level-3", 67, 18},
-};
-
-void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.id << "-" << entry.name; }
-
-std::string FileName(int id, const std::string& name) { return std::to_string(id) + "-" + name + ".bmp"; }
-
 std::string PathOf(int id) {
-    for (const Entry& e : kBitmaps)
-        if (e.id == id) return std::string(VELKOR2_RESOURCE_DIR) + "/" + FileName(e.id, e.name);
+    for (const ExpectedBitmap& e : EXPECTED_BITMAPS)
+        if (e.id == id) return std::string(VELKOR2_RESOURCE_DIR) + "/" + FileName(e);
     ADD_FAILURE() << "no bitmap " << id;
     return "";
 }
@@ -88,10 +49,10 @@ Box BoxOf(const BmpFile& bmp, const std::function<bool(int)>& wanted) {
 
 std::set<int> ColoursOf(const BmpFile& bmp) { return {bmp.pixels.begin(), bmp.pixels.end()}; }
 
-class EveryBitmap : public testing::TestWithParam<Entry> {};
+class EveryBitmap : public testing::TestWithParam<ExpectedBitmap> {};
 
 TEST_P(EveryBitmap, HasTheResourceFormat) {
-    const Entry& entry = GetParam();
+    const ExpectedBitmap& entry = GetParam();
     BmpFile bmp;
     ASSERT_EQ(ReadBmp4(PathOf(entry.id), bmp), "");
 
@@ -121,12 +82,12 @@ TEST_P(EveryBitmap, HasTheResourceFormat) {
     for (int colour : ColoursOf(bmp)) EXPECT_TRUE(allowed.count(colour)) << "colour index " << colour;
 }
 
-INSTANTIATE_TEST_SUITE_P(Resources, EveryBitmap, testing::ValuesIn(kBitmaps),
-                         [](const testing::TestParamInfo<Entry>& info) { return "id" + std::to_string(info.param.id); });
+INSTANTIATE_TEST_SUITE_P(Resources, EveryBitmap, testing::ValuesIn(EXPECTED_BITMAPS),
+                         [](const testing::TestParamInfo<ExpectedBitmap>& info) { return "id" + std::to_string(info.param.id); });
 
 TEST(ResourceFolder, HoldsExactlyTheTwentySevenBitmaps) {
     std::set<std::string> expected, found;
-    for (const Entry& e : kBitmaps) expected.insert(FileName(e.id, e.name));
+    for (const ExpectedBitmap& e : EXPECTED_BITMAPS) expected.insert(FileName(e));
     for (const auto& item : std::filesystem::directory_iterator(VELKOR2_RESOURCE_DIR)) {
         if (item.path().extension() == ".bmp") found.insert(item.path().filename().string());
     }

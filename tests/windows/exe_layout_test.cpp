@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/expected_bitmaps.h"
 #include "tests/windows/menu_template.h"
 #include "tests/windows/pe_image.h"
 
@@ -49,43 +50,6 @@ TEST(ExeLayout, ImportsOnlySystemDlls) {
   }
 }
 
-struct BitmapCase {
-  int32_t id;
-  const char* file;
-  int32_t width;
-  int32_t height;
-};
-
-constexpr BitmapCase kBitmaps[] = {
-    {101, "101-floor.bmp", 50, 50},
-    {102, "102-block.bmp", 30, 30},
-    {105, "105-wall.bmp", 20, 20},
-    {106, "106-ball.bmp", 15, 15},
-    {107, "107-ball-mask.bmp", 15, 15},
-    {108, "108-big-explosion.bmp", 30, 30},
-    {109, "109-big-explosion-mask.bmp", 30, 30},
-    {110, "110-small-explosion.bmp", 30, 30},
-    {111, "111-small-explosion-mask.bmp", 30, 30},
-    {112, "112-start-banner.bmp", 180, 30},
-    {113, "113-start-banner-mask.bmp", 180, 30},
-    {114, "114-clear-banner.bmp", 180, 25},
-    {115, "115-clear-banner-mask.bmp", 180, 25},
-    {116, "116-digit-0.bmp", 16, 27},
-    {117, "117-digit-1.bmp", 16, 27},
-    {118, "118-digit-2.bmp", 16, 27},
-    {119, "119-digit-3.bmp", 16, 27},
-    {120, "120-digit-4.bmp", 16, 27},
-    {121, "121-digit-5.bmp", 16, 27},
-    {122, "122-digit-6.bmp", 16, 27},
-    {123, "123-digit-7.bmp", 16, 27},
-    {124, "124-digit-8.bmp", 16, 27},
-    {125, "125-digit-9.bmp", 16, 27},
-    {126, "126-time-caption.bmp", 70, 15},
-    {127, "127-level-1.bmp", 70, 19},
-    {128, "128-level-2.bmp", 64, 19},
-    {129, "129-level-3.bmp", 67, 18},
-};
-
 // The standard 16-colour VGA palette as the bitmaps store it: blue, green, red, 0.
 constexpr uint8_t kVgaPalette[16][3] = {
     {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
@@ -99,9 +63,9 @@ int32_t I16(const std::vector<uint8_t>& d, size_t at) { return d[at] | d[at + 1]
 
 TEST(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
   std::vector<PeResource> bitmaps = ResourcesOfType(kBitmapType);
-  EXPECT_EQ(bitmaps.size(), std::size(kBitmaps));
-  for (const BitmapCase& expected : kBitmaps) {
-    SCOPED_TRACE(expected.file);
+  EXPECT_EQ(bitmaps.size(), std::size(EXPECTED_BITMAPS));
+  for (const ExpectedBitmap& expected : EXPECTED_BITMAPS) {
+    SCOPED_TRACE(FileName(expected));
     auto found = std::find_if(bitmaps.begin(), bitmaps.end(),
                               [&](const PeResource& r) { return r.id == expected.id; });
     ASSERT_NE(found, bitmaps.end()) << "no bitmap resource " << expected.id;
@@ -122,7 +86,7 @@ TEST(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
           << "palette entry " << c;
     }
     // The resource is the file without its 14-byte file header: a stale build shows here.
-    std::vector<uint8_t> file = ReadWholeFile(std::string(VELKOR2_RESOURCE_DIR) + "/" + expected.file);
+    std::vector<uint8_t> file = ReadWholeFile(std::string(VELKOR2_RESOURCE_DIR) + "/" + FileName(expected));
     ASSERT_GT(file.size(), 14u);
     EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14, file.end()))
         << "resource differs from the file";
