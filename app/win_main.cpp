@@ -10,15 +10,13 @@ constexpr int MENU_RESOURCE = 104;
 constexpr char CLASS_NAME[] = "Window_Sample";
 }  // namespace
 
-LRESULT HandleActivation(WPARAM wparam)
-{
+LRESULT HandleActivation(WPARAM wparam) {
     // Stored whole: the loop ticks only while it is exactly 1.
     game.app_active = static_cast<int32_t>(wparam);
     return 0;
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
     WNDCLASSA window_class = {};
     window_class.style = 0;
     window_class.lpfnWndProc = WndProc;

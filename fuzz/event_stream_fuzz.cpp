@@ -30,25 +30,24 @@ constexpr int SHOT_BUDGET = 2;
 constexpr int CMD_QUIT = 40001;
 constexpr int CMD_RESET = 40002;
 
-[[noreturn]] void Broken(const char* what, long long value)
-{
+[[noreturn]] void Broken(const char* what, long long value) {
     std::fprintf(stderr, "event stream: %s (%lld)\n", what, value);
     std::abort();
 }
 
 class Bytes {
-public:
+  public:
     Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool Empty() const { return at_ == size_; }
     std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint32_t Next32()
-    {
+    std::uint32_t Next32() {
         std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = value << 8 | Next();
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | Next();
         return value;
     }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;
@@ -59,14 +58,12 @@ constexpr std::uint8_t GAME_KEYS[] = {0x0D, 0x65, 0x5A, 0x58, 0x25, 0x26, 0x27, 
                                       0x62, 0x63, 0x64, 0x66, 0x67, 0x68, 0x69, 0x20, 0x1B};
 constexpr std::uint32_t DELAYS[16] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4, 8, 16, 64, 256, 1024};
 
-std::uint32_t KeyCode(Bytes& bytes)
-{
+std::uint32_t KeyCode(Bytes& bytes) {
     std::uint8_t pick = bytes.Next();
     return pick < 236 ? GAME_KEYS[pick % sizeof GAME_KEYS] : bytes.Next();
 }
 
-std::uint32_t CommandWord(Bytes& bytes)
-{
+std::uint32_t CommandWord(Bytes& bytes) {
     std::uint8_t pick = bytes.Next();
     // Quit ends the input, so it comes rarely; any wParam comes now and then.
     if (pick < 240) return CMD_RESET + pick % 4;
@@ -74,14 +71,12 @@ std::uint32_t CommandWord(Bytes& bytes)
     return CMD_QUIT;
 }
 
-std::uint32_t ActivationWord(Bytes& bytes)
-{
+std::uint32_t ActivationWord(Bytes& bytes) {
     std::uint8_t pick = bytes.Next();
     return pick < 128 ? 1 : pick < 224 ? 0 : bytes.Next32();
 }
 
-Replay EventsFrom(Bytes& bytes)
-{
+Replay EventsFrom(Bytes& bytes) {
     Replay replay;
     std::uint32_t tick = 0;
     int shots = 0;
@@ -91,19 +86,39 @@ Replay EventsFrom(Bytes& bytes)
         if (tick > TICK_BUDGET) break;
         InputEvent event{InputKind::Timer, 0};
         switch (head & 15) {
-        case 0: case 1: case 2: case 3: event = {InputKind::KeyDown, KeyCode(bytes)}; break;
-        case 4: case 5: event = {InputKind::KeyUp, KeyCode(bytes)}; break;
-        case 6: case 7: event = {InputKind::Command, CommandWord(bytes)}; break;
-        case 8: event = {InputKind::Activate, ActivationWord(bytes)}; break;
-        case 9: event = {InputKind::Expose, 0}; break;
-        case 10: event = {InputKind::Timer, 0}; break;
-        case 11:
-            if (shots == SHOT_BUDGET) continue;
-            ++shots;
-            event = {InputKind::Shot, 0};
-            break;
-        case 12: event = {InputKind::Close, 0}; break;
-        default: continue;  // time passes, nothing happens
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                event = {InputKind::KeyDown, KeyCode(bytes)};
+                break;
+            case 4:
+            case 5:
+                event = {InputKind::KeyUp, KeyCode(bytes)};
+                break;
+            case 6:
+            case 7:
+                event = {InputKind::Command, CommandWord(bytes)};
+                break;
+            case 8:
+                event = {InputKind::Activate, ActivationWord(bytes)};
+                break;
+            case 9:
+                event = {InputKind::Expose, 0};
+                break;
+            case 10:
+                event = {InputKind::Timer, 0};
+                break;
+            case 11:
+                if (shots == SHOT_BUDGET) continue;
+                ++shots;
+                event = {InputKind::Shot, 0};
+                break;
+            case 12:
+                event = {InputKind::Close, 0};
+                break;
+            default:
+                continue;  // time passes, nothing happens
         }
         replay.events.push_back({tick, event});
     }
@@ -112,8 +127,7 @@ Replay EventsFrom(Bytes& bytes)
 
 // A replay file as it stands (the seeds are the example replays), or else raw bytes read as
 // events; either way within the budgets.
-Replay ReplayFrom(const std::uint8_t* data, std::size_t size)
-{
+Replay ReplayFrom(const std::uint8_t* data, std::size_t size) {
     Replay replay;
     std::string error;
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -131,24 +145,21 @@ Replay ReplayFrom(const std::uint8_t* data, std::size_t size)
 
 // The real headless backend underneath; the game is checked after each message.
 class CheckingBackend final : public ForwardingBackend {
-public:
+  public:
     using ForwardingBackend::ForwardingBackend;
 
-    void WindowDestroyed() override
-    {
+    void WindowDestroyed() override {
         ForwardingBackend::WindowDestroyed();
         if (LiveMemoryDCs() != 0) Broken("memory DCs left after the window", LiveMemoryDCs());
         if (LiveBitmaps() != 0) Broken("bitmaps left after the window", LiveBitmaps());
     }
-    void MessageHandled(const HandledMessage& handled) override
-    {
+    void MessageHandled(const HandledMessage& handled) override {
         ForwardingBackend::MessageHandled(handled);
         Check(handled);
     }
 
-private:
-    void Check(const HandledMessage& handled)
-    {
+  private:
+    void Check(const HandledMessage& handled) {
         if (game.ball_alive != 1 - game.crashed)
             Broken("ball_alive is not 1 - crashed", game.ball_alive);
         if (game.speed_divisor < 1 || game.speed_divisor > 3)
@@ -171,8 +182,7 @@ private:
 
 std::string shots_folder;
 
-void RemoveShots()
-{
+void RemoveShots() {
     if (DIR* dir = opendir(shots_folder.c_str())) {
         while (dirent* entry = readdir(dir))
             if (entry->d_name[0] != '.') unlink((shots_folder + "/" + entry->d_name).c_str());
@@ -190,12 +200,12 @@ char module_tag;
 extern "C" BOOL __real__Z6BitBltP5GdiDCiiiiS0_iij(HDC, int, int, int, int, HDC, int, int, DWORD);
 extern "C" BOOL __wrap__Z6BitBltP5GdiDCiiiiS0_iij(HDC dest, int x, int y, int width, int height,
                                                   HDC source, int source_x, int source_y,
-                                                  DWORD rop)
-{
+                                                  DWORD rop) {
     bool from_digit = false;
-    for (HDC digit_dc : surfaces.digit_dc) from_digit |= source != nullptr && source == digit_dc;
-    bool on_digit_place = y == 100 && width == 16 && height == 27 && x <= 532 && x >= 484 &&
-                          (532 - x) % 16 == 0;
+    for (HDC digit_dc : surfaces.digit_dc)
+        from_digit |= source != nullptr && source == digit_dc;
+    bool on_digit_place =
+        y == 100 && width == 16 && height == 27 && x <= 532 && x >= 484 && (532 - x) % 16 == 0;
     if (from_digit || on_digit_place) {
         if (!from_digit || !on_digit_place) Broken("a copy of a digit off its place, x", x);
         int32_t digit = game.time_digits[(532 - x) / 16];
@@ -207,8 +217,7 @@ extern "C" BOOL __wrap__Z6BitBltP5GdiDCiiiiS0_iij(HDC dest, int x, int y, int wi
                                              rop);
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/velkor2-fuzz-shots-XXXXXX";
     if (mkdtemp(pattern) == nullptr) Broken("cannot make a shots folder", 0);
     shots_folder = pattern;
@@ -216,8 +225,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Replay replay = ReplayFrom(data, size);
 
     // Every global the game and the layer keep starts afresh, as in a new process.
@@ -232,8 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingBackend checking(&headless);
     SetBackend(&checking);
     char no_arguments[] = "";
-    int status = WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments,
-                         SW_SHOWDEFAULT);
+    int status =
+        WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
     SetBackend(nullptr);
 
     if (status != 0) Broken("exit status", status);

@@ -10,14 +10,12 @@
 
 namespace {
 
-[[noreturn]] void Broken(const char* what, const std::string& detail)
-{
+[[noreturn]] void Broken(const char* what, const std::string& detail) {
     std::fprintf(stderr, "replay parser: %s: %s\n", what, detail.c_str());
     std::abort();
 }
 
-bool SameEvents(const Replay& a, const Replay& b)
-{
+bool SameEvents(const Replay& a, const Replay& b) {
     if (a.events.size() != b.events.size()) return false;
     for (std::size_t i = 0; i < a.events.size(); ++i) {
         const ReplayEvent& x = a.events[i];
@@ -28,17 +26,16 @@ bool SameEvents(const Replay& a, const Replay& b)
     return true;
 }
 
-std::size_t LineCount(std::string_view bytes)
-{
+std::size_t LineCount(std::string_view bytes) {
     std::size_t lines = 1;
-    for (char c : bytes) lines += c == '\n';
+    for (char c : bytes)
+        lines += c == '\n';
     return lines;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Replay replay;
     std::string error;

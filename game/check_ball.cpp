@@ -50,9 +50,9 @@ bool OutOfBounds() {
     const int32_t s = game.scroll_offset;
     const int32_t x = game.ball_x;
     const int32_t y = game.ball_y;
-    if (x < 27 || x > 433) return true;        // side walls
-    if (y > s + 633 && x > 72) return true;    // bottom wall, right of the entrance
-    if (y > 651) return true;                  // bottom edge of the playfield
+    if (x < 27 || x > 433) return true;                    // side walls
+    if (y > s + 633 && x > 72) return true;                // bottom wall, right of the entrance
+    if (y > 651) return true;                              // bottom edge of the playfield
     if (y < s - 980 && (x < 185 || x > 267)) return true;  // goal row beside the mouth
     return false;
 }

@@ -38,7 +38,8 @@ void AdvanceClock() {
 
 int32_t ComputeTimeDigit(int position) {
     int32_t place = 1;
-    for (int i = 0; i < position; ++i) place *= 10;
+    for (int i = 0; i < position; ++i)
+        place *= 10;
     // Truncating division: a negative remaining time gives negative digits, stored as they
     // come; the panel leaves out any digit outside 0 to 9.
     const int32_t remaining = game.time_limit - game.time_elapsed;

@@ -16,14 +16,15 @@ struct SliderLimits {
     int32_t high;
 };
 
-constexpr SliderLimits SLIDER_LIMITS[SLIDER_COUNT] = {{300, 390}, {200, 300}, {20, 150}, {50, 150}, {250, 310}};
+constexpr SliderLimits SLIDER_LIMITS[SLIDER_COUNT] = {
+    {300, 390}, {200, 300}, {20, 150}, {50, 150}, {250, 310}};
 
 // A roamer turns where its 30-pixel square meets the end, top or underside of a block row.
 // Odd rows count while x <= 380 (over the row), even rows while x >= their limit.
 struct Zone {
     bool at_most;  // x <= x_limit when true, x >= x_limit otherwise
     int32_t x_limit;
-    int32_t y_low;   // open band: y_low < y < y_high
+    int32_t y_low;  // open band: y_low < y < y_high
     int32_t y_high;
 };
 
@@ -40,8 +41,8 @@ bool AnyZoneHolds(const Zone (&zones)[N], int32_t x, int32_t y) {
     return false;
 }
 
-constexpr bool ODD = true;   // row joined to the left wall
-constexpr bool EVEN = false; // row joined to the right wall
+constexpr bool ODD = true;    // row joined to the left wall
+constexpr bool EVEN = false;  // row joined to the right wall
 
 // Beside the row ends: turn right off odd rows, left off even rows.
 constexpr Zone TURN_RIGHT[] = {
@@ -54,10 +55,10 @@ constexpr Zone TURN_DOWN[] = {
     {EVEN, 50, -400, -395}, {EVEN, 50, -345, -338}, {ODD, 380, -510, -500}, {ODD, 380, -455, -448},
     {EVEN, 50, -620, -615}, {EVEN, 50, -565, -558}, {ODD, 380, -730, -720}, {ODD, 380, -675, -668},
     {EVEN, 50, -840, -835}, {EVEN, 50, -785, -778}, {ODD, 380, -950, -940}, {ODD, 380, -896, -888}};
-constexpr Zone TURN_UP[] = {
-    {EVEN, 50, -400, -395}, {EVEN, 50, -345, -340}, {ODD, 380, -510, -505}, {ODD, 380, -455, -450},
-    {EVEN, 50, -620, -615}, {EVEN, 54, -565, -560}, {ODD, 380, -730, -725}, {ODD, 380, -675, -670},
-    {EVEN, 50, -840, -835}, {EVEN, 50, -785, -780}, {ODD, 380, -950, -945}, {ODD, 380, -895, -890}};
+constexpr Zone TURN_UP[] = {{EVEN, 50, -400, -395}, {EVEN, 50, -345, -340}, {ODD, 380, -510, -505},
+                            {ODD, 380, -455, -450}, {EVEN, 50, -620, -615}, {EVEN, 54, -565, -560},
+                            {ODD, 380, -730, -725}, {ODD, 380, -675, -670}, {EVEN, 50, -840, -835},
+                            {EVEN, 50, -785, -780}, {ODD, 380, -950, -945}, {ODD, 380, -895, -890}};
 
 constexpr int32_t ROAMER_LEFT_LIMIT = 20;
 constexpr int32_t ROAMER_RIGHT_LIMIT = 410;

@@ -16,9 +16,9 @@ struct SteeringKey {
 
 // Every held key adds its move, so keypad and arrow keys sum and opposites cancel.
 constexpr SteeringKey STEERING[] = {
-    {VK_NUMPAD4, -4, 0}, {VK_NUMPAD6, 4, 0},  {VK_NUMPAD8, 0, -4}, {VK_NUMPAD2, 0, 4},
+    {VK_NUMPAD4, -4, 0},  {VK_NUMPAD6, 4, 0},  {VK_NUMPAD8, 0, -4}, {VK_NUMPAD2, 0, 4},
     {VK_NUMPAD7, -3, -3}, {VK_NUMPAD9, 3, -3}, {VK_NUMPAD1, -3, 3}, {VK_NUMPAD3, 3, 3},
-    {VK_LEFT, -4, 0},    {VK_RIGHT, 4, 0},    {VK_UP, 0, -4},     {VK_DOWN, 0, 4},
+    {VK_LEFT, -4, 0},     {VK_RIGHT, 4, 0},    {VK_UP, 0, -4},      {VK_DOWN, 0, 4},
 };
 
 void ScrollStep() {

@@ -6,7 +6,7 @@ namespace {
 
 // Brings nothing, shows nothing: the layer alone, as the tests use it.
 class QuietBackend final : public Backend {
-public:
+  public:
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override {}
     void DeliverDue(std::int64_t) override {}
@@ -22,12 +22,10 @@ Backend* current_backend = &quiet_backend;
 
 }  // namespace
 
-void SetBackend(Backend* backend)
-{
+void SetBackend(Backend* backend) {
     current_backend = backend != nullptr ? backend : &quiet_backend;
 }
 
-Backend& CurrentBackend()
-{
+Backend& CurrentBackend() {
     return *current_backend;
 }

@@ -17,7 +17,7 @@ struct HandledMessage {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // The main window exists now, with a client area of this size.
     virtual void WindowCreated(const char* title, int client_width, int client_height) = 0;

@@ -5,8 +5,7 @@
 namespace {
 
 bool TakeValue(int argc, const char* const* argv, int* index, std::string_view flag,
-               const char* what, std::string* value, std::string* error)
-{
+               const char* what, std::string* value, std::string* error) {
     if (!value->empty()) {
         *error = std::string(flag) + " is given twice";
         return false;
@@ -21,8 +20,7 @@ bool TakeValue(int argc, const char* const* argv, int* index, std::string_view f
     return true;
 }
 
-bool SetOnce(bool* seen, std::string_view flag, std::string* error)
-{
+bool SetOnce(bool* seen, std::string_view flag, std::string* error) {
     if (*seen) {
         *error = std::string(flag) + " is given twice";
         return false;
@@ -34,8 +32,7 @@ bool SetOnce(bool* seen, std::string_view flag, std::string* error)
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
-                      std::string* error)
-{
+                      std::string* error) {
     CommandLine parsed;
     bool headless = false;
     std::string scale;
@@ -46,19 +43,28 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
                 *error = std::string(argument) + " takes no other options";
                 return false;
             }
-            parsed.mode = argument == "--help" ? CommandLine::Mode::Help : CommandLine::Mode::Version;
+            parsed.mode =
+                argument == "--help" ? CommandLine::Mode::Help : CommandLine::Mode::Version;
             *command_line = parsed;
             return true;
         }
         bool ok = true;
-        if (argument == "--headless") ok = SetOnce(&headless, argument, error);
-        else if (argument == "--unpaced") ok = SetOnce(&parsed.unpaced, argument, error);
-        else if (argument == "--timedemo") ok = SetOnce(&parsed.timedemo, argument, error);
-        else if (argument == "--scale") ok = TakeValue(argc, argv, &i, argument, "a number N", &scale, error);
-        else if (argument == "--record") ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
-        else if (argument == "--replay") ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.replay_path, error);
-        else if (argument == "--trace") ok = TakeValue(argc, argv, &i, argument, "a FILE or -", &parsed.trace_path, error);
-        else if (argument == "--shots") ok = TakeValue(argc, argv, &i, argument, "a folder DIR", &parsed.shots_folder, error);
+        if (argument == "--headless")
+            ok = SetOnce(&headless, argument, error);
+        else if (argument == "--unpaced")
+            ok = SetOnce(&parsed.unpaced, argument, error);
+        else if (argument == "--timedemo")
+            ok = SetOnce(&parsed.timedemo, argument, error);
+        else if (argument == "--scale")
+            ok = TakeValue(argc, argv, &i, argument, "a number N", &scale, error);
+        else if (argument == "--record")
+            ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
+        else if (argument == "--replay")
+            ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.replay_path, error);
+        else if (argument == "--trace")
+            ok = TakeValue(argc, argv, &i, argument, "a FILE or -", &parsed.trace_path, error);
+        else if (argument == "--shots")
+            ok = TakeValue(argc, argv, &i, argument, "a folder DIR", &parsed.shots_folder, error);
         else if (argument.substr(0, 1) == "-" && argument.size() > 1) {
             *error = "unknown option '" + std::string(argument) + "'";
             return false;
@@ -104,8 +110,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
     return true;
 }
 
-const char* HelpText()
-{
+const char* HelpText() {
     return "Usage:\n"
            "  velkor2 [--unpaced] [--scale N] [--record FILE] [--replay FILE] [--trace FILE|-]\n"
            "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"

@@ -7,7 +7,7 @@ struct CommandLine {
     enum class Mode { Desktop, Headless, Help, Version };
     Mode mode = Mode::Desktop;
     bool unpaced = false;
-    bool timedemo = false;     // headless: print the run's speed at the end
+    bool timedemo = false;  // headless: print the run's speed at the end
     int scale = 1;
     std::string record_path;   // empty: no recording
     std::string replay_path;   // empty: no replay

@@ -8,20 +8,16 @@
 #include "platform/trace_line.h"
 
 HeadlessBackend::HeadlessBackend(const Replay& replay, OutputFile* trace, std::string shots_folder)
-    : cursor_(replay), trace_(trace), shots_folder_(std::move(shots_folder))
-{
-}
+    : cursor_(replay), trace_(trace), shots_folder_(std::move(shots_folder)) {}
 
-void HeadlessBackend::CloseOnce()
-{
+void HeadlessBackend::CloseOnce() {
     // The replay is spent: close as the close box would instead of ticking on for ever.
     if (close_sent_) return;
     close_sent_ = true;
     QueueInput({InputKind::Close, 0});
 }
 
-void HeadlessBackend::DeliverDue(std::int64_t loop_ticks)
-{
+void HeadlessBackend::DeliverDue(std::int64_t loop_ticks) {
     if (cursor_.Finished()) {
         CloseOnce();
         return;
@@ -29,19 +25,16 @@ void HeadlessBackend::DeliverDue(std::int64_t loop_ticks)
     cursor_.DeliverDue(loop_ticks);
 }
 
-void HeadlessBackend::WaitForInput(std::int64_t)
-{
+void HeadlessBackend::WaitForInput(std::int64_t) {
     if (!cursor_.DeliverNext()) CloseOnce();
 }
 
-void HeadlessBackend::Fail(const std::string& error)
-{
+void HeadlessBackend::Fail(const std::string& error) {
     std::fprintf(stderr, "velkor2: %s\n", error.c_str());
     failed_ = true;
 }
 
-void HeadlessBackend::ShotTaken(HDC client_surface)
-{
+void HeadlessBackend::ShotTaken(HDC client_surface) {
     if (shots_folder_.empty() || failed_) return;
     int width = 0;
     int height = 0;
@@ -57,8 +50,7 @@ void HeadlessBackend::ShotTaken(HDC client_surface)
     }
 }
 
-void HeadlessBackend::MessageHandled(const HandledMessage& handled)
-{
+void HeadlessBackend::MessageHandled(const HandledMessage& handled) {
     loop_ticks_ = handled.loop_ticks;
     paints_ = handled.paints;
     if (trace_ == nullptr || failed_) return;
@@ -73,8 +65,7 @@ void HeadlessBackend::MessageHandled(const HandledMessage& handled)
     }
 }
 
-bool HeadlessBackend::Finish(std::string* error)
-{
+bool HeadlessBackend::Finish(std::string* error) {
     if (failed_) {
         if (trace_ != nullptr) trace_->Discard();
         *error = "";

@@ -9,7 +9,7 @@
 #include "platform/replay_delivery.h"
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     // trace may be nullptr (no trace); an empty shots_folder ignores every shot.
     HeadlessBackend(const Replay& replay, OutputFile* trace, std::string shots_folder);
 
@@ -29,7 +29,7 @@ public:
     std::int64_t loop_ticks() const { return loop_ticks_; }
     std::int64_t paints() const { return paints_; }
 
-private:
+  private:
     void CloseOnce();
     void Fail(const std::string& error);
 

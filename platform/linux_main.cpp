@@ -1,10 +1,10 @@
 // The Linux program: reads the command line, installs a backend and runs the game's WinMain.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/shell.h"
 #include "platform/command_line.h"
@@ -21,22 +21,18 @@ constexpr int EXIT_CANNOT_RUN = 1;
 // The game only passes its instance on; any distinct handle serves.
 char module_tag;
 
-int RunGame()
-{
+int RunGame() {
     char no_arguments[] = "";
-    return WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments,
-                   SW_SHOWDEFAULT);
+    return WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
 }
 
-int Fail(int status, const std::string& error)
-{
+int Fail(int status, const std::string& error) {
     // An empty reason was reported where it happened.
     if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
     return status;
 }
 
-int RunWith(Backend* backend)
-{
+int RunWith(Backend* backend) {
     SetBackend(backend);
     int status = RunGame();
     SetBackend(nullptr);
@@ -48,50 +44,50 @@ int RunWith(Backend* backend)
 }
 
 // Replay faults are told as FILE:LINE: reason, from the start of the line.
-int FailReplay(const std::string& error)
-{
+int FailReplay(const std::string& error) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_USAGE;
 }
 
-bool IsShotName(const std::string& name)
-{
+bool IsShotName(const std::string& name) {
     const std::string prefix = "shot-", suffix = ".png";
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
         return false;
     for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
         if (name[i] < '0' || name[i] > '9') return false;
     return true;
 }
 
-bool SameFile(const std::string& a, const std::string& b)
-{
+bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ignored;
-    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
+    return std::filesystem::weakly_canonical(a, ignored) ==
+           std::filesystem::weakly_canonical(b, ignored);
 }
 
 // Two outputs under one name would leave only the one written last.
-bool CheckOutputsApart(const CommandLine& command_line, std::string* error)
-{
+bool CheckOutputsApart(const CommandLine& command_line, std::string* error) {
     const std::string& trace = command_line.trace_path;
     const std::string& record = command_line.record_path;
-    if (!trace.empty() && !record.empty() && (trace == "-" ? record == "-" : SameFile(trace, record))) {
+    if (!trace.empty() && !record.empty() &&
+        (trace == "-" ? record == "-" : SameFile(trace, record))) {
         *error = "--trace and --record name the same file " + trace;
         return false;
     }
     if (!trace.empty() && trace != "-" && !command_line.shots_folder.empty()) {
         std::filesystem::path path(trace);
         if (IsShotName(path.filename().string()) &&
-            SameFile(path.parent_path().empty() ? "." : path.parent_path().string(), command_line.shots_folder)) {
-            *error = "--trace " + trace + " is where a shot of --shots " + command_line.shots_folder + " goes";
+            SameFile(path.parent_path().empty() ? "." : path.parent_path().string(),
+                     command_line.shots_folder)) {
+            *error = "--trace " + trace + " is where a shot of --shots " +
+                     command_line.shots_folder + " goes";
             return false;
         }
     }
     return true;
 }
 
-bool CheckShotsFolder(const std::string& folder, std::string* error)
-{
+bool CheckShotsFolder(const std::string& folder, std::string* error) {
     struct stat status;
     if (stat(folder.c_str(), &status) != 0) {
         *error = "--shots folder " + folder + " does not exist";
@@ -108,8 +104,7 @@ bool CheckShotsFolder(const std::string& folder, std::string* error)
     return true;
 }
 
-int RunHeadless(const CommandLine& command_line)
-{
+int RunHeadless(const CommandLine& command_line) {
     std::string error;
     Replay replay;
     if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
@@ -135,8 +130,7 @@ int RunHeadless(const CommandLine& command_line)
     return status;
 }
 
-int RunDesktop(const CommandLine& command_line)
-{
+int RunDesktop(const CommandLine& command_line) {
     DesktopOptions options;
     options.unpaced = command_line.unpaced;
     options.scale = command_line.scale;
@@ -156,24 +150,23 @@ int RunDesktop(const CommandLine& command_line)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CommandLine command_line;
     std::string error;
     if (!ParseCommandLine(argc, argv, &command_line, &error))
         return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
     if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
     switch (command_line.mode) {
-    case CommandLine::Mode::Help:
-        std::fputs(HelpText(), stdout);
-        return 0;
-    case CommandLine::Mode::Version:
-        std::printf("velkor2 %s\n", VELKOR2_VERSION);
-        return 0;
-    case CommandLine::Mode::Headless:
-        return RunHeadless(command_line);
-    case CommandLine::Mode::Desktop:
-        return RunDesktop(command_line);
+        case CommandLine::Mode::Help:
+            std::fputs(HelpText(), stdout);
+            return 0;
+        case CommandLine::Mode::Version:
+            std::printf("velkor2 %s\n", VELKOR2_VERSION);
+            return 0;
+        case CommandLine::Mode::Headless:
+            return RunHeadless(command_line);
+        case CommandLine::Mode::Desktop:
+            return RunDesktop(command_line);
     }
     return 0;
 }

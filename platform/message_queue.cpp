@@ -42,14 +42,12 @@ constexpr InputRoute input_routes[] = {
     {InputKind::Shot, Entry::Shot, WM_NULL},
 };
 
-void Append(Entry entry, HWND window, UINT message, WPARAM wparam)
-{
+void Append(Entry entry, HWND window, UINT message, WPARAM wparam) {
     queue.push_back({entry, {window, message, wparam, 0}});
 }
 
 // Step (1) of a poll: the first queued message still meant for a live window.
-bool TakeQueued(MSG* msg)
-{
+bool TakeQueued(MSG* msg) {
     while (!queue.empty()) {
         QueuedMessage taken = queue.front();
         queue.pop_front();
@@ -77,8 +75,7 @@ bool TakeQueued(MSG* msg)
 
 }  // namespace
 
-void ResetMessageQueue()
-{
+void ResetMessageQueue() {
     queue.clear();
     std::memset(key_state, 0, sizeof key_state);
     loop_ticks = 0;
@@ -87,22 +84,19 @@ void ResetMessageQueue()
 }
 
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                            bool loop_tick)
-{
+                            bool loop_tick) {
     if (message == WM_PAINT) ++paints;
     LRESULT result = window->procedure(window, message, wparam, lparam);
     CurrentBackend().MessageHandled({message, wparam, loop_tick, loop_ticks, paints});
     return result;
 }
 
-void WaitForTickSlot()
-{
+void WaitForTickSlot() {
     CurrentBackend().BeforeLoopTick();
     loop_tick_next = true;
 }
 
-void QueueInput(const InputEvent& event)
-{
+void QueueInput(const InputEvent& event) {
     HWND window = MainWindow();
     if (window == nullptr) return;
     for (const InputRoute& route : input_routes)
@@ -111,8 +105,7 @@ void QueueInput(const InputEvent& event)
 
 // Always polls every window and every message, and always removes what it takes: the game
 // asks for nothing else.
-BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT)
-{
+BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT) {
     if (msg == nullptr) return FALSE;
     for (;;) {
         if (TakeQueued(msg)) return TRUE;
@@ -127,20 +120,17 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT)
     }
 }
 
-BOOL TranslateMessage(const MSG*)
-{
+BOOL TranslateMessage(const MSG*) {
     // No character messages: nothing in the game reads them.
     return FALSE;
 }
 
-LRESULT DispatchMessageA(const MSG* msg)
-{
+LRESULT DispatchMessageA(const MSG* msg) {
     if (msg == nullptr || !WindowAlive(msg->hwnd)) return 0;
     return CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     bool loop_tick = loop_tick_next && message == WM_TIMER;
     loop_tick_next = false;
     if (!WindowAlive(window)) return 0;
@@ -148,21 +138,18 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     return CallWindowProcedure(window, message, wparam, lparam, loop_tick);
 }
 
-BOOL WaitMessage()
-{
+BOOL WaitMessage() {
     if (!queue.empty() || InvalidWindow() != nullptr) return TRUE;
     if (MainWindow() == nullptr) return FALSE;
     CurrentBackend().WaitForInput(loop_ticks);
     return TRUE;
 }
 
-void PostQuitMessage(int exit_code)
-{
+void PostQuitMessage(int exit_code) {
     Append(Entry::Message, nullptr, WM_QUIT, static_cast<WPARAM>(exit_code));
 }
 
-BOOL GetKeyboardState(BYTE* state)
-{
+BOOL GetKeyboardState(BYTE* state) {
     if (state == nullptr) return FALSE;
     std::memcpy(state, key_state, sizeof key_state);
     return TRUE;

@@ -1,18 +1,16 @@
 #include "platform/output_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
-OutputFile::~OutputFile()
-{
+OutputFile::~OutputFile() {
     Discard();
 }
 
-bool OutputFile::Open(const std::string& path, const char* what, std::string* error)
-{
+bool OutputFile::Open(const std::string& path, const char* what, std::string* error) {
     what_ = what;
     path_ = path;
     if (path == "-") {
@@ -56,8 +54,7 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
     return true;
 }
 
-bool OutputFile::Write(std::string_view text)
-{
+bool OutputFile::Write(std::string_view text) {
     if (file_ == nullptr || write_errno_ != 0) return false;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
         write_errno_ = errno != 0 ? errno : EIO;
@@ -66,14 +63,12 @@ bool OutputFile::Write(std::string_view text)
     return true;
 }
 
-std::string OutputFile::WriteError() const
-{
+std::string OutputFile::WriteError() const {
     std::string where = path_ == "-" ? "standard output" : path_;
     return "cannot write " + what_ + " " + where + ": " + std::strerror(write_errno_);
 }
 
-bool OutputFile::Finish(std::string* error)
-{
+bool OutputFile::Finish(std::string* error) {
     if (file_ == nullptr) return true;
     if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
     if (file_ == stdout || temporary_path_.empty()) {
@@ -97,8 +92,7 @@ bool OutputFile::Finish(std::string* error)
     return true;
 }
 
-void OutputFile::Discard()
-{
+void OutputFile::Discard() {
     if (file_ != nullptr && file_ != stdout) std::fclose(file_);
     file_ = nullptr;
     if (!temporary_path_.empty()) unlink(temporary_path_.c_str());

@@ -7,7 +7,7 @@
 #include <string_view>
 
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -20,7 +20,7 @@ public:
     bool Finish(std::string* error);
     void Discard();
 
-private:
+  private:
     std::string WriteError() const;
 
     std::FILE* file_ = nullptr;

@@ -2,14 +2,12 @@
 
 #include "platform/backend.h"
 
-void ReplayCursor::DeliverDue(std::int64_t loop_ticks)
-{
+void ReplayCursor::DeliverDue(std::int64_t loop_ticks) {
     while (!Finished() && replay_.events[next_].tick <= loop_ticks)
         QueueInput(replay_.events[next_++].event);
 }
 
-bool ReplayCursor::DeliverNext()
-{
+bool ReplayCursor::DeliverNext() {
     if (Finished()) return false;
     QueueInput(replay_.events[next_++].event);
     return true;

@@ -7,7 +7,7 @@
 #include "platform/replay_file.h"
 
 class ReplayCursor {
-public:
+  public:
     explicit ReplayCursor(const Replay& replay) : replay_(replay) {}
     // Queues every event not yet delivered whose TICK is at most loop_ticks, in file order.
     void DeliverDue(std::int64_t loop_ticks);
@@ -16,7 +16,7 @@ public:
     bool DeliverNext();
     bool Finished() const { return next_ == replay_.events.size(); }
 
-private:
+  private:
     const Replay& replay_;
     std::size_t next_ = 0;
 };

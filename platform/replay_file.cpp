@@ -25,24 +25,23 @@ constexpr EventName event_names[] = {
     {"close", InputKind::Close, false},    {"shot", InputKind::Shot, false},
 };
 
-const EventName* FindEvent(std::string_view name)
-{
+const EventName* FindEvent(std::string_view name) {
     for (const EventName& event : event_names)
         if (event.name == name) return &event;
     return nullptr;
 }
 
-const EventName& NameOf(InputKind kind)
-{
+const EventName& NameOf(InputKind kind) {
     for (const EventName& event : event_names)
         if (event.kind == kind) return event;
     return event_names[0];
 }
 
 // Length of the well-formed UTF-8 sequence at the start of text, or 0.
-std::size_t Utf8SequenceLength(std::string_view text)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+std::size_t Utf8SequenceLength(std::string_view text) {
+    auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[i]);
+    };
     unsigned char lead = byte(0);
     if (lead < 0x80) return 1;
     std::size_t length = 0;
@@ -66,8 +65,7 @@ std::size_t Utf8SequenceLength(std::string_view text)
     return length;
 }
 
-bool IsUtf8(std::string_view text)
-{
+bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
         std::size_t length = Utf8SequenceLength(text);
         if (length == 0) return false;
@@ -77,13 +75,13 @@ bool IsUtf8(std::string_view text)
 }
 
 // A field as an error message shows it: quoted, short, control bytes escaped.
-std::string Quoted(std::string_view field)
-{
+std::string Quoted(std::string_view field) {
     constexpr std::size_t SHOWN = 32;
     std::size_t shown = field.size();
     if (shown > SHOWN) {
         shown = SHOWN;
-        while (shown > 0 && (static_cast<unsigned char>(field[shown]) & 0xC0) == 0x80) --shown;
+        while (shown > 0 && (static_cast<unsigned char>(field[shown]) & 0xC0) == 0x80)
+            --shown;
     }
     std::string quoted = "\"";
     for (std::size_t i = 0; i < shown; ++i) {
@@ -101,35 +99,38 @@ std::string Quoted(std::string_view field)
     return quoted + "\"";
 }
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line)
-{
+std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
         std::size_t start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
         if (i > start) fields.push_back(line.substr(start, i - start));
     }
     return fields;
 }
 
 // Digits in the given base, saturating just above every limit we test against.
-bool ParseDigits(std::string_view digits, unsigned base, std::uint64_t* value)
-{
+bool ParseDigits(std::string_view digits, unsigned base, std::uint64_t* value) {
     if (digits.empty()) return false;
     std::uint64_t result = 0;
     for (char c : digits) {
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
         result = result * base + digit;
         if (result > MAX_WPARAM) result = MAX_WPARAM + 1;
     }
@@ -137,23 +138,21 @@ bool ParseDigits(std::string_view digits, unsigned base, std::uint64_t* value)
     return true;
 }
 
-bool HasHexPrefix(std::string_view field)
-{
+bool HasHexPrefix(std::string_view field) {
     return field.size() >= 2 && field[0] == '0' && (field[1] == 'x' || field[1] == 'X');
 }
 
-bool HasSign(std::string_view field)
-{
+bool HasSign(std::string_view field) {
     return field[0] == '+' || field[0] == '-';
 }
 
 // Reads one event line's fields; returns the reason it is bad, or "" for a good line.
 std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_t previous_tick,
-                       ReplayEvent* parsed)
-{
+                       ReplayEvent* parsed) {
     std::string_view tick_field = fields[0];
     std::uint64_t tick = 0;
-    if (HasSign(tick_field)) return "TICK " + Quoted(tick_field) + " has a sign; signs are not allowed";
+    if (HasSign(tick_field))
+        return "TICK " + Quoted(tick_field) + " has a sign; signs are not allowed";
     if (HasHexPrefix(tick_field)) return "TICK " + Quoted(tick_field) + " must be decimal";
     if (!ParseDigits(tick_field, 10, &tick))
         return "TICK " + Quoted(tick_field) + " is not a decimal number";
@@ -175,14 +174,16 @@ std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_
     std::uint64_t argument = 0;
     if (event->has_argument) {
         std::string_view field = fields[2];
-        if (HasSign(field)) return "argument " + Quoted(field) + " has a sign; signs are not allowed";
+        if (HasSign(field))
+            return "argument " + Quoted(field) + " has a sign; signs are not allowed";
         bool hex = HasHexPrefix(field);
         if (!ParseDigits(hex ? field.substr(2) : field, hex ? 16 : 10, &argument))
             return "argument " + Quoted(field) + " is not a decimal or 0x hexadecimal number";
         bool is_key = event->kind == InputKind::KeyDown || event->kind == InputKind::KeyUp;
         if (is_key && argument > MAX_KEY)
             return "key code " + Quoted(field) + " is out of range 0..255";
-        if (argument > MAX_WPARAM) return "wParam " + Quoted(field) + " is out of range 0..4294967295";
+        if (argument > MAX_WPARAM)
+            return "wParam " + Quoted(field) + " is out of range 0..4294967295";
     }
     parsed->tick = static_cast<std::uint32_t>(tick);
     parsed->event = {event->kind, static_cast<std::uint32_t>(argument)};
@@ -190,19 +191,18 @@ std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_
 }
 
 // Why a line is unusable whatever it says, or "".
-std::string LineFault(std::string_view line)
-{
+std::string LineFault(std::string_view line) {
     if (line.size() > MAX_LINE_BYTES) return "the line is longer than 4096 bytes";
     if (!IsUtf8(line)) return "bytes that are not UTF-8";
-    if (line.find('\r') != std::string_view::npos) return "a CR that is not part of a CRLF line ending";
+    if (line.find('\r') != std::string_view::npos)
+        return "a CR that is not part of a CRLF line ending";
     return "";
 }
 
 }  // namespace
 
 bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* replay,
-                 std::string* error)
-{
+                 std::string* error) {
     auto fail = [&](std::size_t line_number, const std::string& reason) {
         *error = std::string(file_name) + ":" + std::to_string(line_number) + ": " + reason;
         return false;
@@ -225,7 +225,8 @@ bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* rep
         std::string fault = LineFault(line);
         if (!fault.empty()) return fail(line_number, fault);
         if (line_number == 1) {
-            if (line != HEADER) return fail(1, "the first line must be exactly \"velkor2-replay 1\"");
+            if (line != HEADER)
+                return fail(1, "the first line must be exactly \"velkor2-replay 1\"");
             continue;
         }
         std::vector<std::string_view> fields = SplitFields(line);
@@ -240,8 +241,7 @@ bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* rep
     return true;
 }
 
-std::string FormatReplay(const Replay& replay)
-{
+std::string FormatReplay(const Replay& replay) {
     std::string text = std::string(HEADER) + "\n";
     for (const ReplayEvent& event : replay.events) {
         const EventName& name = NameOf(event.event.kind);
@@ -257,8 +257,7 @@ std::string FormatReplay(const Replay& replay)
     return text;
 }
 
-bool LoadReplay(const std::string& path, Replay* replay, std::string* error)
-{
+bool LoadReplay(const std::string& path, Replay* replay, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         *error = path + ": cannot read the replay: " + std::strerror(errno);
@@ -267,7 +266,8 @@ bool LoadReplay(const std::string& path, Replay* replay, std::string* error)
     std::string bytes;
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
     bool failed = std::ferror(file) != 0;
     int read_errno = errno;
     std::fclose(file);

@@ -3,21 +3,25 @@
 #include <cinttypes>
 #include <cstdio>
 
-const char* TraceEventName(const HandledMessage& handled)
-{
+const char* TraceEventName(const HandledMessage& handled) {
     switch (handled.message) {
-    case WM_ACTIVATEAPP: return "activate";
-    case WM_KEYDOWN: return "key";
-    case WM_COMMAND: return "command";
-    case WM_TIMER: return handled.loop_tick ? "tick" : "timer";
-    case WM_PAINT: return "paint";
-    default: return nullptr;
+        case WM_ACTIVATEAPP:
+            return "activate";
+        case WM_KEYDOWN:
+            return "key";
+        case WM_COMMAND:
+            return "command";
+        case WM_TIMER:
+            return handled.loop_tick ? "tick" : "timer";
+        case WM_PAINT:
+            return "paint";
+        default:
+            return nullptr;
     }
 }
 
 void AppendTraceLine(std::string* out, const char* event_name, const HandledMessage& handled,
-                     const GameState& state)
-{
+                     const GameState& state) {
     // Only commands, activations and keys carry a wParam worth showing.
     bool shows_wparam = handled.message == WM_ACTIVATEAPP || handled.message == WM_KEYDOWN ||
                         handled.message == WM_COMMAND;

@@ -78,7 +78,8 @@ struct PAINTSTRUCT {
 };
 
 // A numeric resource or system-object identifier passed where a name is expected.
-#define MAKEINTRESOURCEA(id) (reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
+#define MAKEINTRESOURCEA(id) \
+    (reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;

@@ -18,8 +18,7 @@ std::vector<WindowClass> classes;
 // Kept until the process ends, so a handle of a destroyed window never dangles.
 std::vector<std::unique_ptr<PlatformWindow>> windows;
 
-const WindowClass* FindClass(LPCSTR name)
-{
+const WindowClass* FindClass(LPCSTR name) {
     if (name == nullptr) return nullptr;
     for (const WindowClass& window_class : classes)
         if (window_class.name == name) return &window_class;
@@ -28,27 +27,23 @@ const WindowClass* FindClass(LPCSTR name)
 
 }  // namespace
 
-bool WindowAlive(HWND window)
-{
+bool WindowAlive(HWND window) {
     return window != nullptr && window->alive;
 }
 
-HWND MainWindow()
-{
+HWND MainWindow() {
     for (const auto& window : windows)
         if (window->alive) return window.get();
     return nullptr;
 }
 
-HWND InvalidWindow()
-{
+HWND InvalidWindow() {
     for (const auto& window : windows)
         if (window->alive && window->invalid) return window.get();
     return nullptr;
 }
 
-void ResetWindowLayer()
-{
+void ResetWindowLayer() {
     for (const auto& window : windows)
         if (window->alive) DestroyClientSurface(window->surface);
     windows.clear();
@@ -56,19 +51,17 @@ void ResetWindowLayer()
     ResetMessageQueue();
 }
 
-ATOM RegisterClassA(const WNDCLASSA* window_class)
-{
+ATOM RegisterClassA(const WNDCLASSA* window_class) {
     if (window_class == nullptr || window_class->lpfnWndProc == nullptr ||
         window_class->lpszClassName == nullptr || FindClass(window_class->lpszClassName) != nullptr)
         return 0;
-    classes.push_back({window_class->lpszClassName, window_class->lpfnWndProc,
-                       window_class->hbrBackground});
+    classes.push_back(
+        {window_class->lpszClassName, window_class->lpfnWndProc, window_class->hbrBackground});
     return static_cast<ATOM>(classes.size());
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int, int, int, int, HWND,
-                     HMENU, HINSTANCE, LPVOID)
-{
+HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int, int, int, int, HWND, HMENU,
+                     HINSTANCE, LPVOID) {
     const WindowClass* window_class = FindClass(class_name);
     if (window_class == nullptr) return nullptr;
     HDC surface = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
@@ -92,8 +85,7 @@ HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD, int, int, in
     return window;
 }
 
-BOOL ShowWindow(HWND window, int)
-{
+BOOL ShowWindow(HWND window, int) {
     if (!WindowAlive(window)) return FALSE;
     BOOL was_visible = window->shown ? TRUE : FALSE;
     if (!window->shown) {
@@ -105,15 +97,13 @@ BOOL ShowWindow(HWND window, int)
     return was_visible;
 }
 
-BOOL UpdateWindow(HWND window)
-{
+BOOL UpdateWindow(HWND window) {
     if (!WindowAlive(window)) return FALSE;
     if (window->invalid) CallWindowProcedure(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     if (!WindowAlive(window) || window->destroying) return FALSE;
     window->destroying = true;
     CallWindowProcedure(window, WM_DESTROY, 0, 0);
@@ -125,33 +115,31 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM)
-{
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM) {
     if (!WindowAlive(window)) return 0;
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_ERASEBKGND: {
-        std::uint32_t rgb = 0;
-        if (!StockBrushColour(window->background, &rgb)) return 0;
-        FillClientSurface(reinterpret_cast<HDC>(wparam), rgb);
-        return 1;
-    }
-    case WM_PAINT: {
-        // Unpainted, the window would stay invalid and ask again at every poll.
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    default:
-        return 0;
+        case WM_CLOSE:
+            DestroyWindow(window);
+            return 0;
+        case WM_ERASEBKGND: {
+            std::uint32_t rgb = 0;
+            if (!StockBrushColour(window->background, &rgb)) return 0;
+            FillClientSurface(reinterpret_cast<HDC>(wparam), rgb);
+            return 1;
+        }
+        case WM_PAINT: {
+            // Unpainted, the window would stay invalid and ask again at every poll.
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        default:
+            return 0;
     }
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL erase)
-{
+BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
     // Always the whole client area: the game never asks for less.
     if (!WindowAlive(window)) return FALSE;
     window->invalid = true;
@@ -159,8 +147,7 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL erase)
     return TRUE;
 }
 
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
-{
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (!WindowAlive(window) || paint == nullptr) return nullptr;
     bool erase = window->erase_pending;
     window->invalid = false;
@@ -176,19 +163,16 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
     return window->surface;
 }
 
-BOOL EndPaint(HWND window, const PAINTSTRUCT*)
-{
+BOOL EndPaint(HWND window, const PAINTSTRUCT*) {
     if (!WindowAlive(window)) return FALSE;
     CurrentBackend().PaintEnded(window->surface);
     return TRUE;
 }
 
-HDC GetDC(HWND window)
-{
+HDC GetDC(HWND window) {
     return WindowAlive(window) ? window->surface : nullptr;
 }
 
-int ReleaseDC(HWND window, HDC dc)
-{
+int ReleaseDC(HWND window, HDC dc) {
     return WindowAlive(window) && dc == window->surface ? 1 : 0;
 }

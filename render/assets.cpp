@@ -31,8 +31,8 @@ HDC CreatePanelDC(HDC window_dc, int slot) {
 void LoadAssets(HWND window) {
     for (int slot = 0; slot < BITMAP_COUNT; ++slot)
         surfaces.bitmaps[slot] = static_cast<HBITMAP>(
-            LoadImageA(instance_handle, MAKEINTRESOURCEA(BitmapResourceId(slot)), IMAGE_BITMAP,
-                       0, 0, LR_CREATEDIBSECTION));
+            LoadImageA(instance_handle, MAKEINTRESOURCEA(BitmapResourceId(slot)), IMAGE_BITMAP, 0,
+                       0, LR_CREATEDIBSECTION));
     // The game can't run without its pictures: the loader has said which one is broken, and
     // the program ends with status 1 before the first tick.
     if (!AllBitmapsLoaded()) {
@@ -63,8 +63,10 @@ void ReleaseAssets() {
         DeleteDC(surfaces.sprite_dc);
         DeleteDC(surfaces.mask_dc);
         DeleteDC(surfaces.time_label_dc);
-        for (HDC dc : surfaces.level_label_dc) DeleteDC(dc);
-        for (HDC dc : surfaces.digit_dc) DeleteDC(dc);
+        for (HDC dc : surfaces.level_label_dc)
+            DeleteDC(dc);
+        for (HDC dc : surfaces.digit_dc)
+            DeleteDC(dc);
         DeleteObject(surfaces.back_bitmap);
     }
     DeleteLoadedBitmaps();

@@ -29,7 +29,9 @@ enum BitmapSlot : int {
 };
 
 // Slots 0 and 1 are resources 101 and 102; the rest follow from 105, after the menu's 104.
-constexpr int BitmapResourceId(int slot) { return slot < 2 ? 101 + slot : 103 + slot; }
+constexpr int BitmapResourceId(int slot) {
+    return slot < 2 ? 101 + slot : 103 + slot;
+}
 
 constexpr int BACK_BUFFER_WIDTH = 460;
 constexpr int BACK_BUFFER_HEIGHT = 660;

@@ -28,9 +28,12 @@ constexpr int BANNER_HEIGHT = 30;
 
 HDC LevelCaptionDC(int32_t speed_divisor) {
     switch (speed_divisor) {
-    case 3: return surfaces.level_label_dc[0];
-    case 2: return surfaces.level_label_dc[1];
-    case 1: return surfaces.level_label_dc[2];
+        case 3:
+            return surfaces.level_label_dc[0];
+        case 2:
+            return surfaces.level_label_dc[1];
+        case 1:
+            return surfaces.level_label_dc[2];
     }
     return nullptr;
 }

@@ -71,13 +71,15 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
     const std::string temp_path = path + ".part";
     std::FILE* file = std::fopen(temp_path.c_str(), "wb");
     if (!file) {
-        std::fprintf(stderr, "make_bitmaps: cannot create %s: %s\n", temp_path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make_bitmaps: cannot create %s: %s\n", temp_path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temp_path.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "make_bitmaps: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make_bitmaps: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         std::remove(temp_path.c_str());
         return false;
     }

@@ -33,8 +33,8 @@ struct Placement {
 };
 
 // Left to right, wrapping to a new row when a picture would pass the sheet's edge.
-std::vector<Placement> Layout(const std::vector<Picture>& pictures, const std::vector<TextInk>& labels,
-                              int& sheet_height) {
+std::vector<Placement> Layout(const std::vector<Picture>& pictures,
+                              const std::vector<TextInk>& labels, int& sheet_height) {
     std::vector<Placement> places;
     int x = kGap, y = kGap, row_height = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -58,8 +58,9 @@ std::vector<Placement> Layout(const std::vector<Picture>& pictures, const std::v
 bool EncodePng(png_structp png, png_infop info, std::FILE* file, const RgbImage& image) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y) {
         png_write_row(png, image.rgb.data() + std::ptrdiff_t(y) * image.width * 3);
@@ -72,7 +73,8 @@ bool WritePng(const RgbImage& image, const std::string& path) {
     const std::string temp_path = path + ".part";
     std::FILE* file = std::fopen(temp_path.c_str(), "wb");
     if (!file) {
-        std::fprintf(stderr, "make_bitmaps: cannot create %s: %s\n", temp_path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make_bitmaps: cannot create %s: %s\n", temp_path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -90,18 +92,21 @@ bool WritePng(const RgbImage& image, const std::string& path) {
 
 }  // namespace
 
-bool WriteContactSheet(const std::vector<Picture>& pictures, const std::string& label_font, const std::string& path) {
+bool WriteContactSheet(const std::vector<Picture>& pictures, const std::string& label_font,
+                       const std::string& path) {
     const TextStyle label_style{label_font, 12, 12};
     std::vector<TextInk> labels;
     for (const Picture& picture : pictures) {
-        labels.push_back(RenderText(label_style, picture.file_name.substr(0, picture.file_name.size() - 4)));
+        labels.push_back(
+            RenderText(label_style, picture.file_name.substr(0, picture.file_name.size() - 4)));
     }
     int sheet_height = 0;
     const std::vector<Placement> places = Layout(pictures, labels, sheet_height);
     RgbImage sheet{kSheetWidth, sheet_height, {}};
     sheet.rgb.resize(std::size_t(sheet.width) * sheet.height * 3);
     for (int y = 0; y < sheet.height; ++y)
-        for (int x = 0; x < sheet.width; ++x) sheet.set(x, y, kBackground);
+        for (int x = 0; x < sheet.width; ++x)
+            sheet.set(x, y, kBackground);
 
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const IndexedImage& image = pictures[i].image;
@@ -109,7 +114,8 @@ bool WriteContactSheet(const std::vector<Picture>& pictures, const std::string& 
         const TextInk& ink = labels[i];
         for (int y = 0; y < ink.height; ++y)
             for (int x = 0; x < ink.width; ++x)
-                if (ink.ink(x, y)) sheet.set(at.x + ink.left + x, at.y + 12 + ink.top + y, kLabelColour);
+                if (ink.ink(x, y))
+                    sheet.set(at.x + ink.left + x, at.y + 12 + ink.top + y, kLabelColour);
 
         const int top = at.y + kLabelHeight;
         for (int y = 0; y < image.height * kScale; ++y)

@@ -38,7 +38,8 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
             throw std::runtime_error("bad UTF-8 in caption text");
         }
         char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         out.push_back(cp);
         i += std::size_t(extra) + 1;
     }
@@ -54,7 +55,8 @@ struct InkPoint {
 TextInk RenderText(const TextStyle& style, std::string_view utf8) {
     FT_Face face = OpenFace(style.font_path);
     if (FT_Set_Pixel_Sizes(face, FT_UInt(style.pixel_width), FT_UInt(style.pixel_height)) != 0) {
-        throw std::runtime_error("font " + style.font_path + " has no size " + std::to_string(style.pixel_height));
+        throw std::runtime_error("font " + style.font_path + " has no size " +
+                                 std::to_string(style.pixel_height));
     }
     FT_Matrix shear = {0x10000, FT_Fixed(style.slant * 0x10000), 0, 0x10000};
     FT_Set_Transform(face, &shear, nullptr);
@@ -64,7 +66,8 @@ TextInk RenderText(const TextStyle& style, std::string_view utf8) {
     for (char32_t cp : DecodeUtf8(utf8)) {
         const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(cp));
         if (glyph == 0) {
-            throw std::runtime_error("font " + style.font_path + " lacks U+" + std::to_string(unsigned(cp)));
+            throw std::runtime_error("font " + style.font_path + " lacks U+" +
+                                     std::to_string(unsigned(cp)));
         }
         if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO) != 0) {
             throw std::runtime_error("cannot load a glyph of " + style.font_path);
@@ -79,7 +82,8 @@ TextInk RenderText(const TextStyle& style, std::string_view utf8) {
             const unsigned char* line = bitmap.buffer + int(row) * bitmap.pitch;
             for (unsigned col = 0; col < bitmap.width; ++col) {
                 if (line[col / 8] & (0x80 >> (col % 8))) {
-                    points.push_back({pen + slot->bitmap_left + int(col), int(row) - slot->bitmap_top});
+                    points.push_back(
+                        {pen + slot->bitmap_left + int(col), int(row) - slot->bitmap_top});
                 }
             }
         }
@@ -101,7 +105,8 @@ TextInk RenderText(const TextStyle& style, std::string_view utf8) {
     text.width = right - left + 1;
     text.height = bottom - top + 1;
     text.bits.assign(std::size_t(text.width) * text.height, 0);
-    for (const InkPoint& p : points) text.bits[std::size_t(p.y - top) * text.width + (p.x - left)] = 1;
+    for (const InkPoint& p : points)
+        text.bits[std::size_t(p.y - top) * text.width + (p.x - left)] = 1;
     return text;
 }
 
@@ -110,16 +115,19 @@ Area InkBox(const TextInk& text) {
 }
 
 Area Union(const Area& a, const Area& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
 Pen CentredPen(const Area& ink_box, const Area& area) {
-    const int ink_width = ink_box.right - ink_box.left + 1, ink_height = ink_box.bottom - ink_box.top + 1;
+    const int ink_width = ink_box.right - ink_box.left + 1,
+              ink_height = ink_box.bottom - ink_box.top + 1;
     const int room_x = area.right - area.left + 1 - ink_width;
     const int room_y = area.bottom - area.top + 1 - ink_height;
     if (room_x < 0 || room_y < 0) {
-        throw std::runtime_error("text of " + std::to_string(ink_width) + "x" + std::to_string(ink_height) +
-                                 " does not fit its area of " + std::to_string(area.right - area.left + 1) + "x" +
+        throw std::runtime_error("text of " + std::to_string(ink_width) + "x" +
+                                 std::to_string(ink_height) + " does not fit its area of " +
+                                 std::to_string(area.right - area.left + 1) + "x" +
                                  std::to_string(area.bottom - area.top + 1));
     }
     return {area.left + room_x / 2 - ink_box.left, area.top + room_y / 2 - ink_box.top};
@@ -136,7 +144,8 @@ void PaintInk(IndexedImage& image, const TextInk& text, Pen pen, std::uint8_t co
 }
 
 void CloseFonts() {
-    for (auto& [path, face] : faces) FT_Done_Face(face);
+    for (auto& [path, face] : faces)
+        FT_Done_Face(face);
     faces.clear();
     if (library) FT_Done_FreeType(library);
     library = nullptr;

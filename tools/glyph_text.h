@@ -11,9 +11,9 @@ struct TextStyle {
     std::string font_path;
     int pixel_width = 0;  // nominal em size, in pixels
     int pixel_height = 0;
-    double slant = 0;      // horizontal shift per pixel of height, for an oblique look
-    int embolden = 0;      // extra stroke weight, in 1/64 pixel
-    int spacing = 0;       // extra pixels between glyphs
+    double slant = 0;  // horizontal shift per pixel of height, for an oblique look
+    int embolden = 0;  // extra stroke weight, in 1/64 pixel
+    int spacing = 0;   // extra pixels between glyphs
 };
 
 // One line of text rendered in one-bit pixels. The box is relative to the pen

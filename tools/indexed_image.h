@@ -21,7 +21,8 @@ struct IndexedImage {
     int height = 0;
     std::vector<std::uint8_t> pixels;
 
-    IndexedImage(int w, int h, std::uint8_t fill) : width(w), height(h), pixels(std::size_t(w) * h, fill) {}
+    IndexedImage(int w, int h, std::uint8_t fill)
+        : width(w), height(h), pixels(std::size_t(w) * h, fill) {}
 
     std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     void set(int x, int y, std::uint8_t colour) { pixels[std::size_t(y) * width + x] = colour; }

@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
     }
     for (const char* font : {kJapaneseFont, kLatinFont}) {
         if (!std::filesystem::exists(font)) {
-            std::fprintf(stderr, "make_bitmaps: font %s is missing (install fonts-ipafont-gothic and fonts-dejavu-core)\n",
+            std::fprintf(stderr,
+                         "make_bitmaps: font %s is missing (install fonts-ipafont-gothic and "
+                         "fonts-dejavu-core)\n",
                          font);
             return 1;
         }
@@ -41,7 +43,9 @@ int main(int argc, char** argv) {
     try {
         const std::vector<Picture> pictures = MakePictures({kJapaneseFont, kLatinFont});
         for (const Picture& picture : pictures) {
-            if (!WriteFileBytes((resource_dir / picture.file_name).string(), EncodeBmp4(picture.image))) return 1;
+            if (!WriteFileBytes((resource_dir / picture.file_name).string(),
+                                EncodeBmp4(picture.image)))
+                return 1;
         }
         if (!WriteContactSheet(pictures, kLatinFont, sheet_path)) return 1;
     } catch (const std::runtime_error& error) {

@@ -30,7 +30,9 @@ IndexedImage BevelTile(int size, int light, int dark) {
     return tile;
 }
 
-IndexedImage Floor() { return IndexedImage(50, 50, BLACK); }
+IndexedImage Floor() {
+    return IndexedImage(50, 50, BLACK);
+}
 
 IndexedImage Block() {
     IndexedImage tile = BevelTile(30, 2, 3);
@@ -39,7 +41,8 @@ IndexedImage Block() {
         tile.set(i, 29, TEAL);
     }
     for (int y : {0, 29})
-        for (int x : {0, 29}) tile.set(x, y, BLACK);
+        for (int x : {0, 29})
+            tile.set(x, y, BLACK);
     return tile;
 }
 
@@ -62,7 +65,9 @@ int DistanceSquared4(int x, int y, int size) {
     return dx * dx + dy * dy;
 }
 
-bool InDisc(int x, int y, int size, int diameter) { return DistanceSquared4(x, y, size) <= diameter * diameter; }
+bool InDisc(int x, int y, int size, int diameter) {
+    return DistanceSquared4(x, y, size) <= diameter * diameter;
+}
 
 IndexedImage Ball() {
     IndexedImage ball(15, 15, BLACK);
@@ -93,10 +98,11 @@ IndexedImage BigExplosion() {
     // Sparks in the outer ring between the star's points, a few over the
     // yellow, and the white-hot centre.
     static constexpr int kSparks[][2] = {
-        {23, 18}, {18, 23}, {10, 23}, {5, 18}, {5, 10},   {10, 5},  {18, 5},  {23, 10}, {9, 9},
-        {20, 20}, {9, 20},  {20, 9},  {14, 14}, {15, 15}, {14, 15}, {15, 14},
+        {23, 18}, {18, 23}, {10, 23}, {5, 18}, {5, 10},  {10, 5},  {18, 5},  {23, 10},
+        {9, 9},   {20, 20}, {9, 20},  {20, 9}, {14, 14}, {15, 15}, {14, 15}, {15, 14},
     };
-    for (const auto& spark : kSparks) burst.set(spark[0], spark[1], WHITE);
+    for (const auto& spark : kSparks)
+        burst.set(spark[0], spark[1], WHITE);
     return burst;
 }
 
@@ -109,7 +115,8 @@ IndexedImage SmallExplosion() {
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 30; ++x) {
             if (!disc.at(x, y)) continue;
-            const bool rim = !disc.at(x - 1, y) || !disc.at(x + 1, y) || !disc.at(x, y - 1) || !disc.at(x, y + 1);
+            const bool rim = !disc.at(x - 1, y) || !disc.at(x + 1, y) || !disc.at(x, y - 1) ||
+                             !disc.at(x, y + 1);
             const bool stroke = x == y || x + y == 29;
             burst.set(x, y, rim || stroke ? RED : YELLOW);
         }
@@ -142,19 +149,22 @@ IndexedImage RimmedMaskOf(const IndexedImage& sprite) {
     return mask;
 }
 
-IndexedImage Caption(int width, int height, std::uint8_t paper, std::uint8_t ink, const TextInk& text, Pen pen) {
+IndexedImage Caption(int width, int height, std::uint8_t paper, std::uint8_t ink,
+                     const TextInk& text, Pen pen) {
     IndexedImage image(width, height, paper);
     PaintInk(image, text, pen, ink);
     return image;
 }
 
-IndexedImage Caption(int width, int height, std::uint8_t paper, std::uint8_t ink, const TextStyle& style,
-                     const char* text, const Area& area) {
+IndexedImage Caption(int width, int height, std::uint8_t paper, std::uint8_t ink,
+                     const TextStyle& style, const char* text, const Area& area) {
     const TextInk rendered = RenderText(style, text);
     return Caption(width, height, paper, ink, rendered, CentredPen(InkBox(rendered), area));
 }
 
-std::string FileName(int id, const char* name) { return std::to_string(id) + "-" + name + ".bmp"; }
+std::string FileName(int id, const char* name) {
+    return std::to_string(id) + "-" + name + ".bmp";
+}
 
 }  // namespace
 
@@ -167,8 +177,10 @@ std::vector<Picture> MakePictures(const CaptionFonts& fonts) {
     const IndexedImage ball = Ball();
     const IndexedImage big = BigExplosion();
     const IndexedImage small = SmallExplosion();
-    const IndexedImage start = Caption(180, 30, BLACK, YELLOW, banner, "ゲームスタート", {0, 3, 179, 26});
-    const IndexedImage clear = Caption(180, 25, BLACK, YELLOW, clear_banner, "１ステージクリア", {0, 1, 179, 23});
+    const IndexedImage start =
+        Caption(180, 30, BLACK, YELLOW, banner, "ゲームスタート", {0, 3, 179, 26});
+    const IndexedImage clear =
+        Caption(180, 25, BLACK, YELLOW, clear_banner, "１ステージクリア", {0, 1, 179, 23});
 
     std::vector<Picture> pictures;
     pictures.push_back({101, FileName(101, "floor"), Floor()});
@@ -197,20 +209,26 @@ std::vector<Picture> MakePictures(const CaptionFonts& fonts) {
     }
     for (int n = 0; n < 10; ++n) {
         const Area own = InkBox(digits[n]);
-        const Pen pen = CentredPen({own.left, digit_rows.top, own.right, digit_rows.bottom}, digit_area);
+        const Pen pen =
+            CentredPen({own.left, digit_rows.top, own.right, digit_rows.bottom}, digit_area);
         const std::string name = "digit-" + std::to_string(n);
-        pictures.push_back({116 + n, FileName(116 + n, name.c_str()), Caption(16, 27, WHITE, BLACK, digits[n], pen)});
+        pictures.push_back({116 + n, FileName(116 + n, name.c_str()),
+                            Caption(16, 27, WHITE, BLACK, digits[n], pen)});
     }
 
     // The panel captions sit centred over the four clock digits (64 pixels);
     // the three level captions share one pen so only the number changes.
     pictures.push_back({126, FileName(126, "time-caption"),
                         Caption(70, 15, WHITE, BLACK, panel, "残り時間", {0, 1, 63, 14})});
-    const TextInk levels[3] = {RenderText(panel, "レベル１"), RenderText(panel, "レベル２"), RenderText(panel, "レベル３")};
-    const Pen level_pen =
-        CentredPen(Union(Union(InkBox(levels[0]), InkBox(levels[1])), InkBox(levels[2])), {0, 3, 63, 14});
-    pictures.push_back({127, FileName(127, "level-1"), Caption(70, 19, WHITE, BLACK, levels[0], level_pen)});
-    pictures.push_back({128, FileName(128, "level-2"), Caption(64, 19, WHITE, BLACK, levels[1], level_pen)});
-    pictures.push_back({129, FileName(129, "level-3"), Caption(67, 18, WHITE, BLACK, levels[2], level_pen)});
+    const TextInk levels[3] = {RenderText(panel, "レベル１"), RenderText(panel, "レベル２"),
+                               RenderText(panel, "レベル３")};
+    const Pen level_pen = CentredPen(
+        Union(Union(InkBox(levels[0]), InkBox(levels[1])), InkBox(levels[2])), {0, 3, 63, 14});
+    pictures.push_back(
+        {127, FileName(127, "level-1"), Caption(70, 19, WHITE, BLACK, levels[0], level_pen)});
+    pictures.push_back(
+        {128, FileName(128, "level-2"), Caption(64, 19, WHITE, BLACK, levels[1], level_pen)});
+    pictures.push_back(
+        {129, FileName(129, "level-3"), Caption(67, 18, WHITE, BLACK, levels[2], level_pen)});
     return pictures;
 }

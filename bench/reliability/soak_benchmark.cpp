@@ -24,9 +24,9 @@
 namespace {
 
 constexpr int CYCLES = 10;
-constexpr std::uint32_t CRASH_STANDS = 500000;   // ticks a crash is left standing
+constexpr std::uint32_t CRASH_STANDS = 500000;  // ticks a crash is left standing
 constexpr std::uint32_t WALL_CRASH_STANDS = 400000;
-constexpr std::uint32_t BANNER_WAIT = 100000;    // ticks at the start banner
+constexpr std::uint32_t BANNER_WAIT = 100000;  // ticks at the start banner
 constexpr std::uint32_t KEY_ENTER = 0x0D;
 constexpr std::uint32_t KEY_LEFT = 0x25;
 constexpr std::uint32_t CMD_RESET = 40002;
@@ -34,8 +34,7 @@ constexpr std::uint32_t CMD_LEVEL1 = 40003;
 constexpr std::uint32_t CMD_LEVEL3 = 40005;
 constexpr long long MIB = 1024 * 1024;
 
-long long ResidentBytes()
-{
+long long ResidentBytes() {
     long long pages = 0, resident = 0;
     std::ifstream statm("/proc/self/statm");
     statm >> pages >> resident;
@@ -44,8 +43,7 @@ long long ResidentBytes()
 
 // The route to the goal from a Reset at level 1, then what follows a clear, two crashes left
 // standing and a wait at the banner; repeated, each cycle starting from a Reset.
-Replay SoakReplay(const Replay& route)
-{
+Replay SoakReplay(const Replay& route) {
     Replay soak;
     std::uint32_t base = 0;
     auto at = [&](std::uint32_t tick, InputKind kind, std::uint32_t argument = 0) {
@@ -85,30 +83,25 @@ Replay SoakReplay(const Replay& route)
 // The real headless backend, with the memory taken after the first thousand ticks and at
 // the last tick, and the phases counted.
 class SoakBackend final : public ForwardingBackend {
-public:
+  public:
     SoakBackend(HeadlessBackend* headless, std::int64_t last_tick)
-        : ForwardingBackend(headless), last_tick_(last_tick)
-    {
-    }
+        : ForwardingBackend(headless), last_tick_(last_tick) {}
 
     long long rss_early = 0, rss_end = 0;
     long long ticks = 0, paints = 0, clears = 0, crashes = 0;
     int dcs_after_window = -1, bitmaps_after_window = -1;
 
-    void WindowDestroyed() override
-    {
+    void WindowDestroyed() override {
         ForwardingBackend::WindowDestroyed();
         dcs_after_window = LiveMemoryDCs();
         bitmaps_after_window = LiveBitmaps();
     }
-    void DeliverDue(std::int64_t loop_ticks) override
-    {
+    void DeliverDue(std::int64_t loop_ticks) override {
         if (rss_early == 0 && loop_ticks >= 1000) rss_early = ResidentBytes();
         if (rss_end == 0 && loop_ticks >= last_tick_) rss_end = ResidentBytes();
         ForwardingBackend::DeliverDue(loop_ticks);
     }
-    void MessageHandled(const HandledMessage& handled) override
-    {
+    void MessageHandled(const HandledMessage& handled) override {
         ForwardingBackend::MessageHandled(handled);
         ticks = handled.loop_ticks;
         paints = handled.paints;
@@ -118,19 +111,17 @@ public:
         was_crashed_ = game.crashed == 1;
     }
 
-private:
+  private:
     std::int64_t last_tick_;
     bool was_crashed_ = false;
 };
 
-std::string TemporaryFolder()
-{
+std::string TemporaryFolder() {
     char pattern[] = "/tmp/velkor2-soak-XXXXXX";
     return mkdtemp(pattern) != nullptr ? pattern : "";
 }
 
-int RemoveFolder(const std::string& folder)
-{
+int RemoveFolder(const std::string& folder) {
     int files = 0;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -146,8 +137,7 @@ int RemoveFolder(const std::string& folder)
 
 char module_tag;
 
-void BM_Soak(benchmark::State& state)
-{
+void BM_Soak(benchmark::State& state) {
     std::ifstream file(STAGE_CLEAR_REPLAY, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
@@ -180,20 +170,26 @@ void BM_Soak(benchmark::State& state)
         state.counters["rss_end_KiB"] = static_cast<double>(backend.rss_end / 1024);
         const long long growth = backend.rss_end - backend.rss_early;
         state.counters["rss_growth_KiB"] = static_cast<double>(growth / 1024);
-        std::printf("soak: %lld ticks, %lld paints, %lld stage clears, %lld crashes; resident "
-                    "%lld KiB after 1000 ticks, %lld KiB at the end; after the window %d DCs, "
-                    "%d bitmaps, %d GDI misuses\n",
-                    backend.ticks, backend.paints, backend.clears, backend.crashes,
-                    backend.rss_early / 1024, backend.rss_end / 1024, backend.dcs_after_window,
-                    backend.bitmaps_after_window, GdiMisuses());
+        std::printf(
+            "soak: %lld ticks, %lld paints, %lld stage clears, %lld crashes; resident "
+            "%lld KiB after 1000 ticks, %lld KiB at the end; after the window %d DCs, "
+            "%d bitmaps, %d GDI misuses\n",
+            backend.ticks, backend.paints, backend.clears, backend.crashes,
+            backend.rss_early / 1024, backend.rss_end / 1024, backend.dcs_after_window,
+            backend.bitmaps_after_window, GdiMisuses());
 
-        if (status != 0 || !finished) state.SkipWithError("the run did not end cleanly");
-        else if (backend.ticks < 10000000) state.SkipWithError("fewer than ten million ticks");
-        else if (backend.clears != CYCLES) state.SkipWithError("a stage clear was missed");
-        else if (growth > MIB) state.SkipWithError("resident memory grew by more than 1 MiB");
+        if (status != 0 || !finished)
+            state.SkipWithError("the run did not end cleanly");
+        else if (backend.ticks < 10000000)
+            state.SkipWithError("fewer than ten million ticks");
+        else if (backend.clears != CYCLES)
+            state.SkipWithError("a stage clear was missed");
+        else if (growth > MIB)
+            state.SkipWithError("resident memory grew by more than 1 MiB");
         else if (backend.dcs_after_window != 0 || backend.bitmaps_after_window != 0)
             state.SkipWithError("GDI objects outlived the window");
-        else if (GdiMisuses() != 0) state.SkipWithError("GDI objects were misused");
+        else if (GdiMisuses() != 0)
+            state.SkipWithError("GDI objects were misused");
     }
     int shot_files = RemoveFolder(shots);
     if (shot_files != 2 * CYCLES) state.SkipWithError("shots missing");

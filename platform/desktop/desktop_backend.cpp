@@ -7,11 +7,11 @@
 
 #include <gtk/gtk.h>
 
+#include "game/game_state.h"
 #include "platform/client_surface.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/menu_script.h"
 #include "platform/gdi/embedded_resources.h"
-#include "game/game_state.h"
 #include "platform/output_file.h"
 #include "platform/trace_line.h"
 
@@ -27,12 +27,16 @@ void HandlePendingWindowEvents() {
     }
 }
 
-void WaitForWindowEvent() { g_main_context_iteration(nullptr, TRUE); }
+void WaitForWindowEvent() {
+    g_main_context_iteration(nullptr, TRUE);
+}
 
 class DesktopBackend final : public Backend {
-public:
+  public:
     DesktopBackend(const DesktopOptions& options, std::vector<MenuEntry> menu)
-        : window_(std::move(menu), options.scale, &held_), unpaced_(options.unpaced), replay_(options.replay) {}
+        : window_(std::move(menu), options.scale, &held_),
+          unpaced_(options.unpaced),
+          replay_(options.replay) {}
 
     // The trace ends after the window: the Quit command's line comes once its handler returns.
     // A recording or trace that could not be written makes the run a failure.
@@ -72,7 +76,8 @@ public:
     void DeliverDue(std::int64_t loop_ticks) override {
         HandlePendingWindowEvents();
         // A menu pulled down holds the loop, as the menu's own loop does on Windows.
-        while (window_.IsOpen() && window_.MenuOpen()) WaitForWindowEvent();
+        while (window_.IsOpen() && window_.MenuOpen())
+            WaitForWindowEvent();
         if (replay_) {
             while (!ReplayFinished() && replay_->events[next_replay_].tick <= loop_ticks) {
                 DeliverNextReplayEvent(loop_ticks);
@@ -97,7 +102,8 @@ public:
             DeliverNextReplayEvent(loop_ticks + 1);
             return;
         }
-        while (held_.empty() && window_.IsOpen()) WaitForWindowEvent();
+        while (held_.empty() && window_.IsOpen())
+            WaitForWindowEvent();
         if (held_.empty()) return;
         Deliver(held_.front(), loop_ticks + 1);
         held_.pop_front();
@@ -107,10 +113,12 @@ public:
         if (!unpaced_) {
             // One tick per frame: the paint it asks for is shown when the next frame is drawn.
             window_.SetFramesRunning(true);
-            while (window_.IsOpen() && window_.Frames() == frame_of_last_tick_) WaitForWindowEvent();
+            while (window_.IsOpen() && window_.Frames() == frame_of_last_tick_)
+                WaitForWindowEvent();
             frame_of_last_tick_ = window_.Frames();
         }
-        while (window_.IsOpen() && window_.MenuOpen()) WaitForWindowEvent();
+        while (window_.IsOpen() && window_.MenuOpen())
+            WaitForWindowEvent();
     }
 
     void PaintEnded(HDC client_surface) override {
@@ -130,7 +138,7 @@ public:
         trace_.Write(trace_line_);
     }
 
-private:
+  private:
     bool ReplayFinished() const { return !replay_ || next_replay_ == replay_->events.size(); }
 
     // After the last one, live input takes over from the activation the replay left.
@@ -168,9 +176,10 @@ private:
 std::string NoDisplayError() {
     const char* display = g_getenv("DISPLAY");
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    std::string why = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')
-                          ? std::string("no display to open the window on (DISPLAY is not set)")
-                          : std::string("cannot open the display ") + (display != nullptr ? display : wayland);
+    std::string why =
+        (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')
+            ? std::string("no display to open the window on (DISPLAY is not set)")
+            : std::string("cannot open the display ") + (display != nullptr ? display : wayland);
     return why + "; to run without a window: velkor2 --headless --replay FILE";
 }
 
@@ -189,8 +198,8 @@ std::unique_ptr<Backend> CreateDesktopBackend(const DesktopOptions& options, std
         return nullptr;
     }
     std::vector<MenuEntry> menu;
-    if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file, MENU_RESOURCE,
-                         &menu, error)) {
+    if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file,
+                         MENU_RESOURCE, &menu, error)) {
         return nullptr;
     }
     auto backend = std::make_unique<DesktopBackend>(options, std::move(menu));

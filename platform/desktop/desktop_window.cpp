@@ -14,14 +14,18 @@ constexpr int WINDOW_LEFT = 100;
 constexpr int WINDOW_TOP = 10;
 constexpr const char* COMMAND_KEY = "velkor2-command";
 
-DesktopWindow* Self(gpointer self) { return static_cast<DesktopWindow*>(self); }
+DesktopWindow* Self(gpointer self) {
+    return static_cast<DesktopWindow*>(self);
+}
 
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, std::deque<InputEvent>* held)
     : menu_(std::move(menu)), scale_(scale), held_(held) {}
 
-DesktopWindow::~DesktopWindow() { Close(); }
+DesktopWindow::~DesktopWindow() {
+    Close();
+}
 
 void DesktopWindow::Open(const char* title, int client_width, int client_height) {
     picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, client_width, client_height);
@@ -122,7 +126,8 @@ void DesktopWindow::Present(const std::uint32_t* pixels, int width, int height) 
     const int copied_height = std::min(height, cairo_image_surface_get_height(picture_));
     // Cairo's RGB24 is our 0x00RRGGBB in native order, so rows copy as they are.
     for (int y = 0; y < copied_height; ++y) {
-        std::memcpy(rows + static_cast<std::size_t>(y) * stride, pixels + static_cast<std::size_t>(y) * width,
+        std::memcpy(rows + static_cast<std::size_t>(y) * stride,
+                    pixels + static_cast<std::size_t>(y) * width,
                     static_cast<std::size_t>(copied_width) * 4);
     }
     cairo_surface_mark_dirty(picture_);
@@ -130,23 +135,26 @@ void DesktopWindow::Present(const std::uint32_t* pixels, int width, int height) 
 }
 
 bool DesktopWindow::MenuOpen() const {
-    return menu_bar_ != nullptr &&
-           (popups_open_ > 0 || gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(menu_bar_)) != nullptr);
+    return menu_bar_ != nullptr && (popups_open_ > 0 || gtk_menu_shell_get_selected_item(
+                                                            GTK_MENU_SHELL(menu_bar_)) != nullptr);
 }
 
 void DesktopWindow::SetFramesRunning(bool running) {
     if (frame_clock_ == nullptr || running == frames_running_) return;
     frames_running_ = running;
-    if (running) gdk_frame_clock_begin_updating(frame_clock_);
-    else gdk_frame_clock_end_updating(frame_clock_);
+    if (running)
+        gdk_frame_clock_begin_updating(frame_clock_);
+    else
+        gdk_frame_clock_end_updating(frame_clock_);
 }
 
 int DesktopWindow::KeyCode(const GdkEventKey* event) const {
     guint base_keyval = event->keyval;
     GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(window_));
     guint unmodified = 0;
-    if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, static_cast<GdkModifierType>(0),
-                                            event->group, &unmodified, nullptr, nullptr, nullptr)) {
+    if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
+                                            static_cast<GdkModifierType>(0), event->group,
+                                            &unmodified, nullptr, nullptr, nullptr)) {
         base_keyval = unmodified;
     }
     return VirtualKeyCode(event->keyval, base_keyval);
@@ -202,8 +210,9 @@ void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
     if (!active) window->ReleaseHeldKeys();
     // Focus that leaves and comes back before the game has heard of it changed nothing.
     auto& held = *window->held_;
-    const auto pending = std::find_if(held.rbegin(), held.rend(),
-                                      [](const InputEvent& event) { return event.kind == InputKind::Activate; });
+    const auto pending = std::find_if(held.rbegin(), held.rend(), [](const InputEvent& event) {
+        return event.kind == InputKind::Activate;
+    });
     if (pending != held.rend()) {
         held.erase(std::next(pending).base());
         return;
@@ -229,7 +238,9 @@ gboolean DesktopWindow::OnDraw(GtkWidget*, cairo_t* cairo, gpointer self) {
     return TRUE;
 }
 
-void DesktopWindow::OnFrameUpdate(GdkFrameClock*, gpointer self) { ++Self(self)->frames_; }
+void DesktopWindow::OnFrameUpdate(GdkFrameClock*, gpointer self) {
+    ++Self(self)->frames_;
+}
 
 void DesktopWindow::OnMenuItem(GtkMenuItem* item, gpointer self) {
     const auto command = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), COMMAND_KEY));
@@ -262,16 +273,19 @@ void DesktopWindow::OnUncovered(void* self, const std::vector<GdkRectangle>& are
     gdk_window_get_origin(window->native_window_, &left, &top);
     const bool under_menu = std::all_of(areas.begin(), areas.end(), [&](const GdkRectangle& area) {
         const GdkRectangle on_screen{area.x + left, area.y + top, area.width, area.height};
-        return std::any_of(window->menu_shadows_.begin(), window->menu_shadows_.end(), [&](const GdkRectangle& shadow) {
-            GdkRectangle overlap;
-            return gdk_rectangle_intersect(&on_screen, &shadow, &overlap) && overlap.width == on_screen.width &&
-                   overlap.height == on_screen.height;
-        });
+        return std::any_of(window->menu_shadows_.begin(), window->menu_shadows_.end(),
+                           [&](const GdkRectangle& shadow) {
+                               GdkRectangle overlap;
+                               return gdk_rectangle_intersect(&on_screen, &shadow, &overlap) &&
+                                      overlap.width == on_screen.width &&
+                                      overlap.height == on_screen.height;
+                           });
     });
     if (under_menu) return;
     // Uncovered after the first picture: the game repaints, as it would on Windows. One held
     // expose stands for any number, as invalid areas merge there.
-    const bool already_held = std::any_of(window->held_->begin(), window->held_->end(),
-                                          [](const InputEvent& held) { return held.kind == InputKind::Expose; });
+    const bool already_held =
+        std::any_of(window->held_->begin(), window->held_->end(),
+                    [](const InputEvent& held) { return held.kind == InputKind::Expose; });
     if (!already_held) window->held_->push_back({InputKind::Expose, 0});
 }

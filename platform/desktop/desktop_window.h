@@ -14,7 +14,7 @@
 #include "platform/input_event.h"
 
 class DesktopWindow {
-public:
+  public:
     // What the window brings is appended to `held`, in the order it happened.
     DesktopWindow(std::vector<MenuEntry> menu, int scale, std::deque<InputEvent>* held);
     ~DesktopWindow();
@@ -45,7 +45,7 @@ public:
     // differs from that enters as a change, or the game would stay frozen with the focus.
     void TakeOverFromReplay(bool game_active);
 
-private:
+  private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnStopSignal(gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);

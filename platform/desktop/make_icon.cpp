@@ -31,7 +31,8 @@ bool Decode(int id, PixelData* pixels) {
 }
 
 std::uint32_t Colour(const PixelData& pixels, int x, int y) {
-    const std::uint8_t pair = pixels.indices[static_cast<std::size_t>(y) * ((pixels.width + 1) / 2) + x / 2];
+    const std::uint8_t pair =
+        pixels.indices[static_cast<std::size_t>(y) * ((pixels.width + 1) / 2) + x / 2];
     return pixels.palette[x % 2 == 0 ? pair >> 4 : pair & 0x0F];
 }
 

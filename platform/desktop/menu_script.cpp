@@ -52,7 +52,7 @@ bool ValidUtf8(std::string_view text) {
 }
 
 class Lexer {
-public:
+  public:
     Lexer(std::string_view script, std::string_view source) : text_(script), source_(source) {}
 
     // The next token, or nullopt with `error` set.
@@ -90,9 +90,11 @@ public:
         return token;
     }
 
-    std::string Where(int line) const { return std::string(source_) + ":" + std::to_string(line) + ": "; }
+    std::string Where(int line) const {
+        return std::string(source_) + ":" + std::to_string(line) + ": ";
+    }
 
-private:
+  private:
     void SkipSpaceAndComments() {
         bool line_start = pos_ == 0 || text_[pos_ - 1] == '\n';
         while (pos_ < text_.size()) {
@@ -105,9 +107,11 @@ private:
                 ++pos_;
             } else if (line_start && c == '#') {
                 // Preprocessor lines (#pragma code_page, #include) mean nothing to a menu.
-                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+                while (pos_ < text_.size() && text_[pos_] != '\n')
+                    ++pos_;
             } else if (text_.substr(pos_, 2) == "//") {
-                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+                while (pos_ < text_.size() && text_[pos_] != '\n')
+                    ++pos_;
             } else if (text_.substr(pos_, 2) == "/*") {
                 pos_ += 2;
                 while (pos_ < text_.size() && text_.substr(pos_, 2) != "*/") {
@@ -141,9 +145,12 @@ private:
             }
             if (c == '\\') {
                 const char escaped = pos_ < text_.size() ? text_[pos_++] : '\0';
-                if (escaped == '\\') token->text += '\\';
-                else if (escaped == 't') token->text += '\t';
-                else if (escaped == 'n') token->text += '\n';
+                if (escaped == '\\')
+                    token->text += '\\';
+                else if (escaped == 't')
+                    token->text += '\t';
+                else if (escaped == 'n')
+                    token->text += '\n';
                 else {
                     *error = Where(token->line) + "unsupported escape in string";
                     return false;
@@ -179,9 +186,11 @@ private:
             }
             ++pos_;
         }
-        if (pos_ < text_.size() && (text_[pos_] == 'L' || text_[pos_] == 'l')) ++pos_;  // long suffix
+        if (pos_ < text_.size() && (text_[pos_] == 'L' || text_[pos_] == 'l'))
+            ++pos_;  // long suffix
         if (pos_ == start ||
-            (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))) {
+            (pos_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))) {
             *error = Where(line_) + "malformed number";
             return false;
         }
@@ -196,7 +205,7 @@ private:
 };
 
 class Parser {
-public:
+  public:
     Parser(std::string_view script, std::string_view source, std::string* error)
         : lexer_(script, source), error_(error) {}
 
@@ -218,7 +227,8 @@ public:
                 if (!SkipStatement(token_.line)) return false;
                 continue;
             }
-            if (token_.kind != TokenKind::Word) return Fail(name.line, "expected a resource type after the name");
+            if (token_.kind != TokenKind::Word)
+                return Fail(name.line, "expected a resource type after the name");
             if (token_.text != "MENU") {
                 if (!SkipStatement(name.line)) return false;
                 continue;
@@ -233,7 +243,8 @@ public:
             std::vector<MenuEntry> entries;
             if (!ParseBlock(menu_line, &entries)) return false;
             if (name.kind == TokenKind::Number && name.number == menu_id) {
-                if (found) return Fail(name.line, "menu " + std::to_string(menu_id) + " is defined twice");
+                if (found)
+                    return Fail(name.line, "menu " + std::to_string(menu_id) + " is defined twice");
                 found = true;
                 *bar = std::move(entries);
             }
@@ -242,7 +253,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool Advance() {
         auto next = lexer_.Next(error_);
         if (!next) return false;
@@ -288,7 +299,8 @@ private:
         if (!Advance()) return false;
         while (token_.kind != TokenKind::Close) {
             if (token_.kind == TokenKind::End) return Fail(owner_line, "BEGIN without END");
-            if (token_.kind != TokenKind::Word || (token_.text != "POPUP" && token_.text != "MENUITEM")) {
+            if (token_.kind != TokenKind::Word ||
+                (token_.text != "POPUP" && token_.text != "MENUITEM")) {
                 return Fail(token_.line, "expected POPUP or MENUITEM");
             }
             const bool popup = token_.text == "POPUP";
@@ -297,7 +309,8 @@ private:
             if (token_.kind == TokenKind::Word && token_.text == "SEPARATOR") {
                 return Fail(line, "menu separators are not supported");
             }
-            if (token_.kind != TokenKind::String) return Fail(line, "expected the entry's text in quotes");
+            if (token_.kind != TokenKind::String)
+                return Fail(line, "expected the entry's text in quotes");
             MenuEntry entry;
             entry.text = token_.text;
             entry.popup = popup;
@@ -306,7 +319,8 @@ private:
                 if (!RefuseOptions(line)) return false;
                 if (!ParseBlock(line, &entry.items)) return false;
             } else {
-                if (token_.kind != TokenKind::Comma) return Fail(line, "expected ',' and the item's identifier");
+                if (token_.kind != TokenKind::Comma)
+                    return Fail(line, "expected ',' and the item's identifier");
                 if (!Advance()) return false;
                 if (token_.kind != TokenKind::Number || token_.line != line) {
                     return Fail(line, "expected the item's identifier as a number");
@@ -326,8 +340,10 @@ private:
     bool RefuseOptions(int line) {
         if (token_.kind == TokenKind::Comma && token_.line == line) {
             if (!Advance()) return false;
-            return Fail(line, "menu option " + (token_.kind == TokenKind::Word ? token_.text : std::string("?")) +
-                                  " is not supported");
+            return Fail(line,
+                        "menu option " +
+                            (token_.kind == TokenKind::Word ? token_.text : std::string("?")) +
+                            " is not supported");
         }
         return true;
     }

@@ -14,10 +14,26 @@ struct CopyRect {
 
 // Trims the copy to what lies inside both the destination and the source.
 bool ClipCopy(CopyRect& r, const PixelData& dest, const PixelData& source) {
-    if (r.source_x < 0) { r.x -= r.source_x; r.width += r.source_x; r.source_x = 0; }
-    if (r.source_y < 0) { r.y -= r.source_y; r.height += r.source_y; r.source_y = 0; }
-    if (r.x < 0) { r.source_x -= r.x; r.width += r.x; r.x = 0; }
-    if (r.y < 0) { r.source_y -= r.y; r.height += r.y; r.y = 0; }
+    if (r.source_x < 0) {
+        r.x -= r.source_x;
+        r.width += r.source_x;
+        r.source_x = 0;
+    }
+    if (r.source_y < 0) {
+        r.y -= r.source_y;
+        r.height += r.source_y;
+        r.source_y = 0;
+    }
+    if (r.x < 0) {
+        r.source_x -= r.x;
+        r.width += r.x;
+        r.x = 0;
+    }
+    if (r.y < 0) {
+        r.source_y -= r.y;
+        r.height += r.y;
+        r.y = 0;
+    }
     if (r.width > source.width - r.source_x) r.width = source.width - r.source_x;
     if (r.height > source.height - r.source_y) r.height = source.height - r.source_y;
     if (r.width > dest.width - r.x) r.width = dest.width - r.x;
@@ -37,7 +53,8 @@ const std::uint32_t* SourceRow(const PixelData& source, int x, int y, int width,
     // Whole bytes go through the table of pixel pairs, two pixels a store.
     static_assert(std::endian::native == std::endian::little, "pair table: left pixel low");
     const std::uint64_t* pair_rgb = source.pair_rgb.data();
-    for (; i + 1 < width; i += 2, ++pairs) std::memcpy(converted + i, &pair_rgb[*pairs], 8);
+    for (; i + 1 < width; i += 2, ++pairs)
+        std::memcpy(converted + i, &pair_rgb[*pairs], 8);
     if (i < width) converted[i] = palette[*pairs >> 4];
     return converted;
 }
@@ -74,17 +91,23 @@ void CopyRows(PixelData& dest, const PixelData& source, const CopyRect& r, Raste
 
 bool ParseRop(DWORD rop, RasterOp* op) {
     switch (rop) {
-    case SRCCOPY: *op = RasterOp::Copy; return true;
-    case SRCAND: *op = RasterOp::And; return true;
-    case SRCPAINT: *op = RasterOp::Or; return true;
+        case SRCCOPY:
+            *op = RasterOp::Copy;
+            return true;
+        case SRCAND:
+            *op = RasterOp::And;
+            return true;
+        case SRCPAINT:
+            *op = RasterOp::Or;
+            return true;
     }
     return false;
 }
 
 }  // namespace
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x,
-            int source_y, DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+            DWORD rop) {
     RasterOp op;
     if (!ParseRop(rop, &op)) {
         std::fprintf(stderr, "gdi: BitBlt: raster operation 0x%08X is not supported\n",
@@ -97,8 +120,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     PixelData& to = *DCPixels(dest_dc);
     const PixelData& from = *DCPixels(source_dc);
     if (to.bits != 32) {
-        std::fprintf(stderr, "gdi: BitBlt: destination %p holds a %d-bit bitmap; only 32-bit "
-                     "destinations are drawn on\n", static_cast<void*>(dest), to.bits);
+        std::fprintf(stderr,
+                     "gdi: BitBlt: destination %p holds a %d-bit bitmap; only 32-bit "
+                     "destinations are drawn on\n",
+                     static_cast<void*>(dest), to.bits);
         return FALSE;
     }
     CopyRect r{x, y, width, height, source_x, source_y};

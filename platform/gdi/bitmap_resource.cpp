@@ -83,8 +83,8 @@ bool DecodeBitmapResource(const std::uint8_t* bytes, std::size_t size, PixelData
     }
     pixels->pair_rgb.resize(256);
     for (int pair = 0; pair < 256; ++pair)
-        pixels->pair_rgb[pair] = pixels->palette[pair >> 4] |
-                                 (std::uint64_t{pixels->palette[pair & 0x0F]} << 32);
+        pixels->pair_rgb[pair] =
+            pixels->palette[pair >> 4] | (std::uint64_t{pixels->palette[pair & 0x0F]} << 32);
     const std::size_t row_bytes = (static_cast<std::size_t>(width) + 1) / 2;
     pixels->indices.resize(row_bytes * height);
     for (int y = 0; y < height; ++y) {
@@ -97,7 +97,8 @@ bool DecodeBitmapResource(const std::uint8_t* bytes, std::size_t size, PixelData
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT) {
     auto id = reinterpret_cast<std::uintptr_t>(name);
     if (type != IMAGE_BITMAP || id > 0xFFFF || width != 0 || height != 0) {
-        std::fprintf(stderr, "LoadImageA: only bitmaps by numeric ID at their own size are "
+        std::fprintf(stderr,
+                     "LoadImageA: only bitmaps by numeric ID at their own size are "
                      "built in\n");
         return nullptr;
     }
@@ -110,8 +111,8 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT
     PixelData pixels;
     std::string error;
     if (!DecodeBitmapResource(resource->bytes, resource->size, &pixels, &error)) {
-        std::fprintf(stderr, "bitmap resource %d (%s): %s\n", static_cast<int>(id),
-                     resource->file, error.c_str());
+        std::fprintf(stderr, "bitmap resource %d (%s): %s\n", static_cast<int>(id), resource->file,
+                     error.c_str());
         return nullptr;
     }
     return AddGdiObject(GdiKind::Bitmap, std::move(pixels));

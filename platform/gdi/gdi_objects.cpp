@@ -27,10 +27,14 @@ void CountLive(GdiKind kind, int change) {
 
 const char* KindName(GdiKind kind) {
     switch (kind) {
-    case GdiKind::MemoryDC: return "memory device context";
-    case GdiKind::ClientSurface: return "client surface";
-    case GdiKind::Bitmap: return "bitmap";
-    case GdiKind::Free: break;
+        case GdiKind::MemoryDC:
+            return "memory device context";
+        case GdiKind::ClientSurface:
+            return "client surface";
+        case GdiKind::Bitmap:
+            return "bitmap";
+        case GdiKind::Free:
+            break;
     }
     return "object";
 }
@@ -48,7 +52,9 @@ GdiSlot* SlotOf(HGDIOBJ handle, bool* stale) {
     return &slot;
 }
 
-constexpr unsigned KindBit(GdiKind kind) { return 1u << static_cast<unsigned>(kind); }
+constexpr unsigned KindBit(GdiKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
 
 GdiSlot* FindLive(HGDIOBJ handle, unsigned kinds, const char* wanted, const char* call) {
     bool stale = false;
@@ -146,6 +152,12 @@ void ReportGdiMisuse(const char* call, const char* what, HGDIOBJ handle) {
     ++misuses;
 }
 
-int LiveMemoryDCs() { return live_memory_dcs; }
-int LiveBitmaps() { return live_bitmaps; }
-int GdiMisuses() { return misuses; }
+int LiveMemoryDCs() {
+    return live_memory_dcs;
+}
+int LiveBitmaps() {
+    return live_bitmaps;
+}
+int GdiMisuses() {
+    return misuses;
+}

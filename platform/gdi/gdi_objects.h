@@ -13,10 +13,10 @@ enum class GdiKind : std::uint8_t { Free, MemoryDC, ClientSurface, Bitmap };
 struct PixelData {
     int width = 0;
     int height = 0;
-    int bits = 32;                   // 32: 0x00RRGGBB words; 4: packed palette indices
-    std::vector<std::uint32_t> rgb;  // bits 32
-    std::vector<std::uint8_t> indices;  // bits 4, high nibble first, (width + 1) / 2 bytes a row
-    std::uint32_t palette[16] = {};  // bits 4, 0x00RRGGBB
+    int bits = 32;                        // 32: 0x00RRGGBB words; 4: packed palette indices
+    std::vector<std::uint32_t> rgb;       // bits 32
+    std::vector<std::uint8_t> indices;    // bits 4, high nibble first, (width + 1) / 2 bytes a row
+    std::uint32_t palette[16] = {};       // bits 4, 0x00RRGGBB
     std::vector<std::uint64_t> pair_rgb;  // bits 4: both pixels of each byte value, left one low
 };
 
@@ -26,7 +26,7 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb);
 struct GdiSlot {
     GdiKind kind = GdiKind::Free;
     std::uint32_t generation = 1;
-    PixelData pixels;         // Bitmap and ClientSurface
+    PixelData pixels;            // Bitmap and ClientSurface
     HGDIOBJ selected = nullptr;  // MemoryDC: the bitmap it holds; Bitmap: the DC that holds it
 };
 

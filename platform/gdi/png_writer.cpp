@@ -30,8 +30,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Kept free of objects with destructors because libpng reports errors by longjmp.
 const char* EncodePng(std::FILE* file, const std::uint32_t* pixels, int width, int height,
                       png_bytep row, PngFailure* failure) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError,
-                                              OnPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
     if (png == nullptr) return "libpng could not start";
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {

@@ -23,7 +23,7 @@ struct Handled {
 
 // Delivers a replay as the headless runner does and keeps every handled message.
 class RecordingBackend final : public Backend {
-public:
+  public:
     explicit RecordingBackend(const Replay& replay) : cursor_(replay) {}
 
     std::vector<Handled> handled;
@@ -31,28 +31,26 @@ public:
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override {}
-    void DeliverDue(std::int64_t loop_ticks) override
-    {
-        if (cursor_.Finished()) Close();
-        else cursor_.DeliverDue(loop_ticks);
+    void DeliverDue(std::int64_t loop_ticks) override {
+        if (cursor_.Finished())
+            Close();
+        else
+            cursor_.DeliverDue(loop_ticks);
     }
-    void WaitForInput(std::int64_t loop_ticks) override
-    {
+    void WaitForInput(std::int64_t loop_ticks) override {
         waits.push_back(loop_ticks);
         if (!cursor_.DeliverNext()) Close();
     }
     void BeforeLoopTick() override {}
     void PaintEnded(HDC) override {}
     void ShotTaken(HDC) override {}
-    void MessageHandled(const HandledMessage& message) override
-    {
+    void MessageHandled(const HandledMessage& message) override {
         handled.push_back({message.message, message.wparam, message.loop_tick, message.loop_ticks,
                            message.paints, game});
     }
 
-private:
-    void Close()
-    {
+  private:
+    void Close() {
         if (closed_) return;
         closed_ = true;
         QueueInput({InputKind::Close, 0});
@@ -62,21 +60,18 @@ private:
 };
 
 class LoopTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ResetWindowLayer();
         game = GameState{};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetBackend(nullptr);
         ResetWindowLayer();
     }
 
     // Runs WinMain over the replay's events and returns its exit status.
-    int Run(const std::string& events)
-    {
+    int Run(const std::string& events) {
         std::string error;
         EXPECT_TRUE(ParseReplay("velkor2-replay 1\n" + events, "test", &replay_, &error)) << error;
         backend_ = std::make_unique<RecordingBackend>(replay_);
@@ -88,16 +83,15 @@ protected:
     const std::vector<Handled>& handled() const { return backend_->handled; }
 
     // The handled messages the trace would show, as "message@T".
-    std::vector<std::string> Traced() const
-    {
+    std::vector<std::string> Traced() const {
         std::vector<std::string> shown;
         for (const Handled& h : handled()) {
             const char* name = h.message == WM_ACTIVATEAPP ? "activate"
-                               : h.message == WM_KEYDOWN  ? "key"
-                               : h.message == WM_COMMAND  ? "command"
-                               : h.message == WM_PAINT    ? "paint"
-                               : h.message == WM_TIMER    ? (h.loop_tick ? "tick" : "timer")
-                                                          : nullptr;
+                               : h.message == WM_KEYDOWN   ? "key"
+                               : h.message == WM_COMMAND   ? "command"
+                               : h.message == WM_PAINT     ? "paint"
+                               : h.message == WM_TIMER     ? (h.loop_tick ? "tick" : "timer")
+                                                           : nullptr;
             if (name != nullptr) shown.push_back(std::string(name) + "@" + std::to_string(h.t));
         }
         return shown;
@@ -109,22 +103,19 @@ protected:
 
 using Shown = std::vector<std::string>;
 
-TEST_F(LoopTest, EveryTickOfARunIsFollowedByItsPaint)
-{
+TEST_F(LoopTest, EveryTickOfARunIsFollowedByItsPaint) {
     EXPECT_EQ(Run("0 keydown 0x0D\n0 keyup 0x0D\n3 close\n"), 0);
     EXPECT_EQ(Traced(), (Shown{"activate@0", "paint@0", "key@0", "tick@1", "paint@1", "tick@2",
                                "paint@2", "tick@3", "paint@3"}));
 }
 
-TEST_F(LoopTest, TicksWhileWaitingAskForNoPaint)
-{
+TEST_F(LoopTest, TicksWhileWaitingAskForNoPaint) {
     EXPECT_EQ(Run("3 close\n"), 0);
     EXPECT_EQ(Traced(), (Shown{"activate@0", "paint@0", "tick@1", "tick@2", "tick@3"}));
     EXPECT_EQ(handled().back().p, 1);
 }
 
-TEST_F(LoopTest, QuitEndsTheLoopWithZeroAfterDestroyRanInsideIt)
-{
+TEST_F(LoopTest, QuitEndsTheLoopWithZeroAfterDestroyRanInsideIt) {
     EXPECT_EQ(Run("2 command 40001\n2 keydown 0x0D\n9 command 40002\n"), 0);
     ASSERT_GE(handled().size(), 2u);
     const Handled& last = handled().back();
@@ -135,8 +126,7 @@ TEST_F(LoopTest, QuitEndsTheLoopWithZeroAfterDestroyRanInsideIt)
     EXPECT_EQ(MainWindow(), nullptr);
 }
 
-TEST_F(LoopTest, CloseRequestTakesTheSameRoad)
-{
+TEST_F(LoopTest, CloseRequestTakesTheSameRoad) {
     EXPECT_EQ(Run("2 close\n5 keydown 0x0D\n"), 0);
     ASSERT_GE(handled().size(), 2u);
     EXPECT_EQ(handled().back().message, WM_CLOSE);
@@ -144,8 +134,7 @@ TEST_F(LoopTest, CloseRequestTakesTheSameRoad)
     EXPECT_EQ(handled().back().t, 2);
 }
 
-TEST_F(LoopTest, ActivationOtherThanOneIsStoredAndStopsTheTicksUntilOneComes)
-{
+TEST_F(LoopTest, ActivationOtherThanOneIsStoredAndStopsTheTicksUntilOneComes) {
     // Each wait delivers the one next event, whatever its TICK.
     EXPECT_EQ(Run("2 activate 2\n3 keydown 0x0D\n40 activate 1\n42 close\n"), 0);
     EXPECT_EQ(backend_->waits, (std::vector<std::int64_t>{2, 2}));
@@ -162,28 +151,25 @@ TEST_F(LoopTest, ActivationOtherThanOneIsStoredAndStopsTheTicksUntilOneComes)
     EXPECT_EQ(handled().back().t, 42);
 }
 
-TEST_F(LoopTest, TimerFromElsewhereRunsOneTickWithoutCountingInT)
-{
+TEST_F(LoopTest, TimerFromElsewhereRunsOneTickWithoutCountingInT) {
     EXPECT_EQ(Run("0 keydown 0x0D\n2 timer\n4 close\n"), 0);
-    EXPECT_EQ(Traced(), (Shown{"activate@0", "paint@0", "key@0", "tick@1", "paint@1", "tick@2",
-                               "paint@2", "timer@2", "paint@2", "tick@3", "paint@3", "tick@4",
-                               "paint@4"}));
+    EXPECT_EQ(Traced(),
+              (Shown{"activate@0", "paint@0", "key@0", "tick@1", "paint@1", "tick@2", "paint@2",
+                     "timer@2", "paint@2", "tick@3", "paint@3", "tick@4", "paint@4"}));
     EXPECT_EQ(game.scroll_counter, 5);
 }
 
-TEST_F(LoopTest, EveryCommandRepaintsAndLevelsActOnlyWhileWaiting)
-{
+TEST_F(LoopTest, EveryCommandRepaintsAndLevelsActOnlyWhileWaiting) {
     EXPECT_EQ(Run("0 command 40004\n0 command 12345\n1 keydown 0x0D\n2 command 40005\n3 close\n"),
               0);
-    EXPECT_EQ(Traced(), (Shown{"activate@0", "paint@0", "command@0", "command@0", "paint@0",
-                               "tick@1", "key@1", "tick@2", "paint@2", "command@2", "paint@2",
-                               "tick@3", "paint@3"}));
+    EXPECT_EQ(Traced(),
+              (Shown{"activate@0", "paint@0", "command@0", "command@0", "paint@0", "tick@1",
+                     "key@1", "tick@2", "paint@2", "command@2", "paint@2", "tick@3", "paint@3"}));
     EXPECT_EQ(game.speed_divisor, 2);
     EXPECT_EQ(game.time_limit, 3700);
 }
 
-TEST_F(LoopTest, FailedRegistrationEndsWithZeroAndNoWindow)
-{
+TEST_F(LoopTest, FailedRegistrationEndsWithZeroAndNoWindow) {
     WNDCLASSA taken = {};
     taken.lpfnWndProc = DefWindowProcA;
     taken.lpszClassName = "Window_Sample";

@@ -19,22 +19,20 @@ const std::string PROGRAM = VELKOR2_PROGRAM;
 const std::string REPLAYS = APP_REPLAYS_DIR;
 const std::string EXAMPLES = SHARED_EXAMPLES_DIR;
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
+std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -47,28 +45,25 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 }
 
 // An integer field of a trace line.
-long long Field(const std::string& line, const std::string& key)
-{
+long long Field(const std::string& line, const std::string& key) {
     std::size_t at = line.find("\"" + key + "\":");
     if (at == std::string::npos) return -999999;
     return std::strtoll(line.c_str() + at + key.size() + 3, nullptr, 10);
 }
 
-std::string Event(const std::string& line)
-{
+std::string Event(const std::string& line) {
     std::size_t start = line.find("\"ev\":\"") + 6;
     return line.substr(start, line.find('"', start) - start);
 }
 
 class ReplayRunTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
     ProgramRun Run(const std::string& arguments) { return RunIn(folder_, PROGRAM, arguments); }
 
     // The trace of a headless run of the replay, from standard output; expects exit status 0.
-    std::vector<std::string> Trace(const std::string& replay)
-    {
+    std::vector<std::string> Trace(const std::string& replay) {
         ProgramRun outcome = Run("--headless --replay '" + replay + "' --trace -");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
@@ -79,36 +74,36 @@ protected:
     const std::string folder_ = scratch_.path;
 };
 
-TEST_F(ReplayRunTest, ExampleReplaysGiveTheirTracesExactly)
-{
+TEST_F(ReplayRunTest, ExampleReplaysGiveTheirTracesExactly) {
     if (!Exists(EXAMPLES)) GTEST_SKIP() << "no shared examples at " << EXAMPLES;
     for (const char* name : {"start-and-climb", "crash-left-wall"}) {
         std::string trace = folder_ + "/" + name + ".trace.jsonl";
-        ProgramRun outcome = Run("--headless --replay '" + EXAMPLES + "/" + name + ".replay' --trace '" +
-                              trace + "'");
+        ProgramRun outcome = Run("--headless --replay '" + EXAMPLES + "/" + name +
+                                 ".replay' --trace '" + trace + "'");
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.out, "");
         EXPECT_TRUE(FileText(trace) == FileText(EXAMPLES + "/" + name + ".trace.jsonl")) << name;
     }
     // Nothing but the finished trace files is left behind.
     EXPECT_EQ(FolderEntries(folder_).size(), 2u);
-    std::string to_stdout = Run("--headless --replay '" + EXAMPLES + "/crash-left-wall.replay' --trace -").out;
+    std::string to_stdout =
+        Run("--headless --replay '" + EXAMPLES + "/crash-left-wall.replay' --trace -").out;
     EXPECT_TRUE(to_stdout == FileText(EXAMPLES + "/crash-left-wall.trace.jsonl"));
 }
 
-TEST_F(ReplayRunTest, TraceStartsWithActivationFirstPaintAndTicks)
-{
+TEST_F(ReplayRunTest, TraceStartsWithActivationFirstPaintAndTicks) {
     const std::string obstacles =
         ",\"obstacles\":[[20,100,1,0],[150,150,2,0],[300,-120,1,0],[400,300,2,0],[250,50,1,0],"
         "[20,74,1,1],[20,-224,0,1],[80,-148,2,2],[150,-550,0,1],[221,-1000,1,2],[221,-1000,1,2],"
         "[221,-1000,1,2]]}";
     auto line = [&](const std::string& head, int started, int limit, const char* digits) {
         return "{" + head + ",\"game_started\":" + std::to_string(started) +
-               ",\"ball_alive\":1,\"ball_x\":40,\"ball_y\":620,\"speed_divisor\":3,\"fast_scroll\":0,"
+               ",\"ball_alive\":1,\"ball_x\":40,\"ball_y\":620,\"speed_divisor\":3,\"fast_scroll\":"
+               "0,"
                "\"drift_mode\":0,\"app_active\":1,\"crashed\":0,\"crash_ticks\":0,"
                "\"explosion_stage\":0,\"goal_reached\":0,\"scroll_offset\":0,\"scroll_counter\":0,"
-               "\"time_limit\":" + std::to_string(limit) + ",\"time_elapsed\":0,\"time_digits\":" +
-               digits + obstacles;
+               "\"time_limit\":" +
+               std::to_string(limit) + ",\"time_elapsed\":0,\"time_digits\":" + digits + obstacles;
     };
     std::vector<std::string> trace = Trace(REPLAYS + "/wait-then-start.replay");
     const std::vector<std::string> expected = {
@@ -120,7 +115,8 @@ TEST_F(ReplayRunTest, TraceStartsWithActivationFirstPaintAndTicks)
         line("\"ev\":\"key\",\"w\":13,\"t\":3,\"p\":1", 1, 4000, "[0,0,0,4]"),
     };
     ASSERT_EQ(trace.size(), 10u);
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(trace[i], expected[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(trace[i], expected[i]) << "line " << i + 1;
     // The run's ticks each come with their paint; the close comes after the last of them.
     const char* rest[] = {"tick", "paint", "tick", "paint"};
     for (int i = 0; i < 4; ++i) {
@@ -131,8 +127,7 @@ TEST_F(ReplayRunTest, TraceStartsWithActivationFirstPaintAndTicks)
     EXPECT_EQ(Field(trace[6], "scroll_counter"), 1);
 }
 
-TEST_F(ReplayRunTest, LevelCommandsActOnlyWhileWaitingAndResetGoesBackToTheBanner)
-{
+TEST_F(ReplayRunTest, LevelCommandsActOnlyWhileWaitingAndResetGoesBackToTheBanner) {
     std::vector<std::string> trace = Trace(REPLAYS + "/levels-and-reset.replay");
     struct Step {
         const char* event;
@@ -144,16 +139,18 @@ TEST_F(ReplayRunTest, LevelCommandsActOnlyWhileWaitingAndResetGoesBackToTheBanne
         for (std::size_t j : {i, i + 1}) {
             ASSERT_LT(j, trace.size());
             commands_and_their_paints.push_back(
-                {Event(trace[j]) == "command" ? "command" : Event(trace[j]) == "paint" ? "paint" : "?",
+                {Event(trace[j]) == "command" ? "command"
+                 : Event(trace[j]) == "paint" ? "paint"
+                                              : "?",
                  Field(trace[j], "w"), Field(trace[j], "t"), Field(trace[j], "speed_divisor"),
                  Field(trace[j], "game_started"), Field(trace[j], "time_limit")});
         }
     }
     const Step expected[] = {
-        {"command", 40004, 0, 2, 0, 4000}, {"paint", 0, 0, 2, 0, 3700},   // level 2 while waiting
-        {"command", 40005, 4, 2, 1, 3700}, {"paint", 0, 4, 2, 1, 3700},   // ignored during the run
-        {"command", 40002, 6, 2, 0, 1000}, {"paint", 0, 6, 2, 0, 3700},   // Reset keeps the level
-        {"command", 40003, 8, 3, 0, 3700}, {"paint", 0, 8, 3, 0, 4000},   // level 1 again
+        {"command", 40004, 0, 2, 0, 4000}, {"paint", 0, 0, 2, 0, 3700},  // level 2 while waiting
+        {"command", 40005, 4, 2, 1, 3700}, {"paint", 0, 4, 2, 1, 3700},  // ignored during the run
+        {"command", 40002, 6, 2, 0, 1000}, {"paint", 0, 6, 2, 0, 3700},  // Reset keeps the level
+        {"command", 40003, 8, 3, 0, 3700}, {"paint", 0, 8, 3, 0, 4000},  // level 1 again
     };
     ASSERT_EQ(commands_and_their_paints.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -167,12 +164,12 @@ TEST_F(ReplayRunTest, LevelCommandsActOnlyWhileWaitingAndResetGoesBackToTheBanne
     }
 }
 
-TEST_F(ReplayRunTest, UnknownCommandStillRepaints)
-{
+TEST_F(ReplayRunTest, UnknownCommandStillRepaints) {
     std::vector<std::string> trace = Trace(REPLAYS + "/unknown-command.replay");
     std::vector<std::string> shown;
     for (const std::string& line : trace)
-        if (Event(line) != "tick") shown.push_back(Event(line) + "@" + std::to_string(Field(line, "t")));
+        if (Event(line) != "tick")
+            shown.push_back(Event(line) + "@" + std::to_string(Field(line, "t")));
     EXPECT_EQ(shown, (std::vector<std::string>{"activate@0", "paint@0", "command@0", "paint@0",
                                                "command@2", "paint@2"}));
     EXPECT_EQ(Field(trace[2], "w"), 12345);
@@ -181,15 +178,14 @@ TEST_F(ReplayRunTest, UnknownCommandStillRepaints)
     EXPECT_EQ(Field(trace.back(), "time_limit"), 3400);
 }
 
-TEST_F(ReplayRunTest, WhileInactiveEachWaitBringsTheNextEventWhateverItsTick)
-{
+TEST_F(ReplayRunTest, WhileInactiveEachWaitBringsTheNextEventWhateverItsTick) {
     std::vector<std::string> trace = Trace(REPLAYS + "/inactive.replay");
     std::vector<std::string> shown;
     for (std::size_t i = 0; i < trace.size() && shown.size() < 9; ++i)
         shown.push_back(Event(trace[i]) + "@" + std::to_string(Field(trace[i], "t")));
-    EXPECT_EQ(shown, (std::vector<std::string>{"activate@0", "paint@0", "tick@1", "activate@1",
-                                               "key@1", "paint@1", "activate@1", "activate@1",
-                                               "tick@2"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"activate@0", "paint@0", "tick@1", "activate@1", "key@1",
+                                        "paint@1", "activate@1", "activate@1", "tick@2"}));
     EXPECT_EQ(Field(trace[3], "app_active"), 0);
     EXPECT_EQ(Field(trace[6], "w"), 4294967295LL);
     EXPECT_EQ(Field(trace[6], "app_active"), -1);
@@ -197,17 +193,16 @@ TEST_F(ReplayRunTest, WhileInactiveEachWaitBringsTheNextEventWhateverItsTick)
     EXPECT_EQ(Field(trace.back(), "t"), 12);
 }
 
-TEST_F(ReplayRunTest, EndOfTheReplayClosesWithoutAnotherTick)
-{
+TEST_F(ReplayRunTest, EndOfTheReplayClosesWithoutAnotherTick) {
     std::vector<std::string> trace = Trace(REPLAYS + "/start-only.replay");
     ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(Event(trace[2]), "key");
     EXPECT_EQ(Field(trace[2], "game_started"), 1);
 }
 
-TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit)
-{
-    ProgramRun outcome = Run("--headless --replay '" + REPLAYS + "/shots.replay' --shots '" + folder_ + "'");
+TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit) {
+    ProgramRun outcome =
+        Run("--headless --replay '" + REPLAYS + "/shots.replay' --shots '" + folder_ + "'");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     for (const char* name : {"shot-0001.png", "shot-0002.png"}) {
@@ -215,8 +210,10 @@ TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit)
         ASSERT_GE(png.size(), 26u) << name;
         EXPECT_EQ(png.substr(1, 3), "PNG");
         auto be32 = [&](std::size_t at) {
-            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
-                   (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+            return (static_cast<unsigned char>(png[at]) << 24) |
+                   (static_cast<unsigned char>(png[at + 1]) << 16) |
+                   (static_cast<unsigned char>(png[at + 2]) << 8) |
+                   static_cast<unsigned char>(png[at + 3]);
         };
         EXPECT_EQ(be32(16), 592u) << name;
         EXPECT_EQ(be32(20), 660u) << name;
@@ -226,8 +223,7 @@ TEST_F(ReplayRunTest, ShotsAreNumberedPngsOfTheClientAreaAndNoneAfterQuit)
     EXPECT_EQ(FolderEntries(folder_).size(), 2u);
 }
 
-TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
-{
+TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind) {
     // A file that does not parse is status 2, an output that cannot be written status 1; no
     // trace appears, finished or not.
     const std::string bad = REPLAYS + "/bad-event.replay";
@@ -247,13 +243,16 @@ TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
         {"--replay '" + good + "'" + trace + " --shots '" + folder_ + "/none'", 1,
          program + "--shots folder " + folder_ + "/none does not exist"},
         {"--replay '" + good + "' --trace '" + folder_ + "/none/trace.jsonl'", 1,
-         program + "cannot create trace " + folder_ + "/none/trace.jsonl: No such file or directory"},
+         program + "cannot create trace " + folder_ +
+             "/none/trace.jsonl: No such file or directory"},
         {"--replay '" + good + "' --trace '" + folder_ + "'", 1,
          program + "cannot create trace " + folder_ + ": it is a folder"},
         {"--replay '" + good + "' --trace /dev/full", 1,
          program + "cannot write trace /dev/full: No space left on device"},
         // The trace would take the first shot's name, or the shot the trace's.
-        {"--replay '" + good + "' --shots '" + folder_ + "' --trace '" + folder_ + "/./shot-0001.png'", 2,
+        {"--replay '" + good + "' --shots '" + folder_ + "' --trace '" + folder_ +
+             "/./shot-0001.png'",
+         2,
          program + "--trace " + folder_ + "/./shot-0001.png is where a shot of --shots " + folder_ +
              " goes"},
     };
@@ -266,14 +265,12 @@ TEST_F(ReplayRunTest, FailedRunsSayWhatAndWhereAndLeaveNothingBehind)
     }
 }
 
-TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns)
-{
+TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns) {
     // Spelled two ways, one file: only the output finished last would survive.
     const std::string file = folder_ + "/game.out";
-    for (const std::string& arguments :
-         {"--record '" + file + "' --trace '" + folder_ + "/../" +
-              folder_.substr(folder_.rfind('/') + 1) + "/game.out'",
-          std::string("--record - --trace -")}) {
+    for (const std::string& arguments : {"--record '" + file + "' --trace '" + folder_ + "/../" +
+                                             folder_.substr(folder_.rfind('/') + 1) + "/game.out'",
+                                         std::string("--record - --trace -")}) {
         ProgramRun outcome = Run(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments;
         EXPECT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
@@ -282,8 +279,7 @@ TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns)
     }
 }
 
-TEST_F(ReplayRunTest, UsageErrorsHelpAndVersion)
-{
+TEST_F(ReplayRunTest, UsageErrorsHelpAndVersion) {
     ProgramRun outcome = Run("--headless");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.err, "velkor2: --headless needs --replay FILE (see velkor2 --help)\n");
@@ -293,8 +289,8 @@ TEST_F(ReplayRunTest, UsageErrorsHelpAndVersion)
 
     outcome = Run("--help");
     EXPECT_EQ(outcome.status, 0);
-    for (const char* flag : {"--unpaced", "--scale N", "--record FILE", "--replay FILE", "--headless",
-                             "--trace FILE|-", "--shots DIR", "--version"})
+    for (const char* flag : {"--unpaced", "--scale N", "--record FILE", "--replay FILE",
+                             "--headless", "--trace FILE|-", "--shots DIR", "--version"})
         EXPECT_NE(outcome.out.find(flag), std::string::npos) << flag;
     outcome = Run("--version");
     EXPECT_EQ(outcome.status, 0);

@@ -20,13 +20,16 @@ constexpr int CLIENT_HEIGHT = 660;
 constexpr int PLAYFIELD_WIDTH = 460;
 constexpr std::uint32_t BANNER_YELLOW = 0xFFFF00;  // only the start banner has it
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 Picture Scaled(const Picture& picture, int scale) {
     Picture scaled{picture.width * scale, picture.height * scale, {}};
     for (int y = 0; y < scaled.height; ++y) {
         for (int x = 0; x < scaled.width; ++x) {
-            scaled.pixels.push_back(picture.pixels[static_cast<std::size_t>(y / scale) * picture.width + x / scale]);
+            scaled.pixels.push_back(
+                picture.pixels[static_cast<std::size_t>(y / scale) * picture.width + x / scale]);
         }
     }
     return scaled;
@@ -35,14 +38,15 @@ Picture Scaled(const Picture& picture, int scale) {
 bool ShowsBanner(const Picture& picture) {
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < PLAYFIELD_WIDTH; ++x) {
-            if (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] == BANNER_YELLOW) return true;
+            if (picture.pixels[static_cast<std::size_t>(y) * picture.width + x] == BANNER_YELLOW)
+                return true;
         }
     }
     return false;
 }
 
 class DesktopWindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
@@ -63,7 +67,9 @@ protected:
         const ScratchFolder shots("shots");
         WriteText(Path("shot.replay"), "velkor2-replay 1\n" + events);
         Picture picture;
-        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"), "--shots", shots.path}), 0);
+        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"),
+                              "--shots", shots.path}),
+                  0);
         EXPECT_TRUE(ReadPng(shots.path + "/shot-0001.png", &picture));
         return picture;
     }
@@ -71,7 +77,8 @@ protected:
     // The window's client area, the bottom left of a window of the size it was made with.
     Picture GrabClientArea(unsigned long window, int scale) const {
         const Picture whole = x_.Grab(window);
-        return whole.Crop(0, whole.height - CLIENT_HEIGHT * scale, CLIENT_WIDTH * scale, CLIENT_HEIGHT * scale);
+        return whole.Crop(0, whole.height - CLIENT_HEIGHT * scale, CLIENT_WIDTH * scale,
+                          CLIENT_HEIGHT * scale);
     }
 
     // The window's client area once `shown` holds for it, or as it stands after a few seconds.
@@ -97,7 +104,8 @@ protected:
         Picture whole;
         for (int attempt = 0; attempt < 100; ++attempt) {
             whole = x_.Grab(window);
-            if (whole.width == 700 && whole.Crop(0, menu_height, CLIENT_WIDTH, CLIENT_HEIGHT) == client_area &&
+            if (whole.width == 700 &&
+                whole.Crop(0, menu_height, CLIENT_WIDTH, CLIENT_HEIGHT) == client_area &&
                 whole.At(699, 799) == 0xFFFFFF) {
                 break;
             }
@@ -123,7 +131,9 @@ protected:
         }
     }
 
-    void Focus(unsigned long window) { ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window))); }
+    void Focus(unsigned long window) {
+        ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
+    }
 
     XSession x_;
     ScratchFolder scratch_{"desktop"};
@@ -154,17 +164,20 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
 
 TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     const Picture level_two = HeadlessShot("0 command 40004\n1 shot\n");
-    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+    const pid_t game = x_.Launch(
+        {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     Focus(window);
 
     Type({"alt+n", "2"});
-    EXPECT_TRUE(GrabWhenEqual(window, level_two) == level_two) << "the level caption did not change";
+    EXPECT_TRUE(GrabWhenEqual(window, level_two) == level_two)
+        << "the level caption did not change";
 
     Type({"Return"});
-    EXPECT_FALSE(ShowsBanner(GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); })))
-        << "the run did not start";
+    EXPECT_FALSE(ShowsBanner(GrabWhen(window, 1, [](const Picture& picture) {
+        return !ShowsBanner(picture);
+    }))) << "the run did not start";
     ASSERT_TRUE(x_.Xdotool("keydown Up"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x_.Xdotool("keyup Up"));
@@ -172,7 +185,8 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
 
     // Another application, over the game, takes the focus; it goes away while the game is
     // inactive, uncovering it, and then the game gets the focus back.
-    const pid_t other = x_.Launch({"env", "LC_ALL=C", "xmessage", "-geometry", "+200+300", "other"});
+    const pid_t other =
+        x_.Launch({"env", "LC_ALL=C", "xmessage", "-geometry", "+200+300", "other"});
     std::string other_window;
     for (int attempt = 0; attempt < 100 && other_window.empty(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -193,12 +207,14 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     Type({"alt+f", "s"});
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
-    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"), "--trace",
-                          Path("replayed.jsonl")}),
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                          "--trace", Path("replayed.jsonl")}),
               0);
     const std::string recording = FileText(Path("played.replay"));
     const std::size_t released = recording.find(" keyup 39\n");
-    EXPECT_LT(released, recording.find(" activate 0\n")) << "a key held as the focus left stays held:\n" << recording;
+    EXPECT_LT(released, recording.find(" activate 0\n"))
+        << "a key held as the focus left stays held:\n"
+        << recording;
     const std::string live = FileText(Path("live.jsonl"));
     EXPECT_NE(live.find("\"speed_divisor\":2"), std::string::npos);
     EXPECT_NE(live.find("\"ev\":\"key\",\"w\":38"), std::string::npos);
@@ -209,7 +225,8 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
 TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
     WriteText(Path("level.replay"), "velkor2-replay 1\n0 command 40005\n");
-    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--replay", Path("level.replay"), "--trace", Path("live.jsonl")});
+    const pid_t game = x_.Launch(
+        {VELKOR2_PROGRAM, "--replay", Path("level.replay"), "--trace", Path("live.jsonl")});
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
@@ -217,7 +234,8 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     Type({"F10", "Down", "Down", "Return"});
     ASSERT_EQ(WaitForExit(game, 10), 0);
     const std::string trace = FileText(Path("live.jsonl"));
-    EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40005,\"t\":0,"), std::string::npos) << trace.substr(0, 400);
+    EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40005,\"t\":0,"), std::string::npos)
+        << trace.substr(0, 400);
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,"), std::string::npos);
 }
 
@@ -231,7 +249,8 @@ TEST_F(DesktopWindowTest, FocusedAfterAReplayThatLeftTheGameInactiveTheGameRuns)
     Focus(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     Type({"Return"});
-    EXPECT_FALSE(ShowsBanner(GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); })));
+    EXPECT_FALSE(ShowsBanner(
+        GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); })));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Type({"F10", "Down", "Down", "Return"});
     ASSERT_EQ(WaitForExit(game, 10), 0);
@@ -241,10 +260,11 @@ TEST_F(DesktopWindowTest, FocusedAfterAReplayThatLeftTheGameInactiveTheGameRuns)
     ASSERT_NE(started, std::string::npos) << live.substr(0, 400);
     EXPECT_NE(live.find("{\"ev\":\"tick\",", started), std::string::npos)
         << "no tick after Enter: the game stayed inactive";
-    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"), "--trace",
-                          Path("replayed.jsonl")}),
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                          "--trace", Path("replayed.jsonl")}),
               0);
-    EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n" << FileText(Path("played.replay"));
+    EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n"
+                                                      << FileText(Path("played.replay"));
 }
 
 TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecording) {
@@ -262,7 +282,9 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
 
 TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
     std::string errors;
-    EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--record", Path("missing/played.replay")}, x_.DisplayName(), &errors), 1);
+    EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--record", Path("missing/played.replay")},
+                         x_.DisplayName(), &errors),
+              1);
     EXPECT_NE(errors.find("missing/played.replay"), std::string::npos) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }

@@ -14,7 +14,8 @@ struct ExpectedItem {
 TEST(MenuScript, ReadsTheGameMenu) {
     std::vector<MenuEntry> bar;
     std::string error;
-    ASSERT_TRUE(ParseMenuScript(FileText(VELKOR2_MENU_SCRIPT), "menu.rc", 104, &bar, &error)) << error;
+    ASSERT_TRUE(ParseMenuScript(FileText(VELKOR2_MENU_SCRIPT), "menu.rc", 104, &bar, &error))
+        << error;
     const std::vector<std::pair<const char*, std::vector<ExpectedItem>>> expected = {
         {" FILE(&f)", {{"リセット(&r)", 40002}, {"終了(&s)", 40001}}},
         {"難易度(&n)", {{"レベル１(&1)", 40003}, {"レベル２(&2)", 40004}, {"レベル３(&3)", 40005}}},
@@ -27,7 +28,8 @@ TEST(MenuScript, ReadsTheGameMenu) {
         for (std::size_t i = 0; i < expected[p].second.size(); ++i) {
             EXPECT_FALSE(bar[p].items[i].popup);
             EXPECT_EQ(bar[p].items[i].text, expected[p].second[i].text);
-            EXPECT_EQ(bar[p].items[i].command, expected[p].second[i].command) << bar[p].items[i].text;
+            EXPECT_EQ(bar[p].items[i].command, expected[p].second[i].command)
+                << bar[p].items[i].text;
         }
     }
 }
@@ -65,12 +67,17 @@ struct BrokenCase {
 constexpr BrokenCase kBroken[] = {
     {"103 MENU\nBEGIN\nEND\n", "bad.rc:4: no menu 104"},
     {"104 MENU\nBEGIN\n  POPUP \"File\n  END\nEND\n", "bad.rc:3: string not closed"},
-    {"104 MENU\nBEGIN\n  POPUP \"File\"\n  BEGIN\n    MENUITEM \"Quit\", 40001\n", "bad.rc:3: BEGIN without END"},
-    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\"\nEND\n", "bad.rc:3: expected ',' and the item's identifier"},
-    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\",\nEND\n", "bad.rc:3: expected the item's identifier as a number"},
-    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\", 40001, CHECKED\nEND\n", "bad.rc:3: menu option CHECKED is not supported"},
+    {"104 MENU\nBEGIN\n  POPUP \"File\"\n  BEGIN\n    MENUITEM \"Quit\", 40001\n",
+     "bad.rc:3: BEGIN without END"},
+    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\"\nEND\n",
+     "bad.rc:3: expected ',' and the item's identifier"},
+    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\",\nEND\n",
+     "bad.rc:3: expected the item's identifier as a number"},
+    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\", 40001, CHECKED\nEND\n",
+     "bad.rc:3: menu option CHECKED is not supported"},
     {"104 MENU\nBEGIN\n  MENUITEM SEPARATOR\nEND\n", "bad.rc:3: menu separators are not supported"},
-    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\", 70000\nEND\n", "bad.rc:3: item identifier out of range"},
+    {"104 MENU\nBEGIN\n  MENUITEM \"Quit\", 70000\nEND\n",
+     "bad.rc:3: item identifier out of range"},
     {"104 MENU\nBEGIN\n  MENUITEM \"\xff\", 1\nEND\n", "bad.rc:3: string is not valid UTF-8"},
     {"104 MENU\nBEGIN\n  ITEM \"Quit\", 1\nEND\n", "bad.rc:3: expected POPUP or MENUITEM"},
     {"104 MENU\nBEGIN\nEND\n104 MENU\nBEGIN\nEND\n", "bad.rc:4: menu 104 is defined twice"},

@@ -17,7 +17,8 @@ namespace {
 
 [[noreturn]] void Exec(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     std::fprintf(stderr, "cannot run %s\n", argv[0]);
@@ -26,15 +27,18 @@ namespace {
 
 void UseDisplay(const std::string& display) {
     unsetenv("WAYLAND_DISPLAY");
-    if (display.empty()) unsetenv("DISPLAY");
-    else setenv("DISPLAY", display.c_str(), 1);
+    if (display.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", display.c_str(), 1);
 }
 
 std::string CommandOutput(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
         pclose(pipe);
     }
     return output;
@@ -55,12 +59,14 @@ bool XSession::Start(std::string* error) {
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
         // Large enough for the window at --scale 2.
-        Exec({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24", "-nolisten", "tcp"});
+        Exec({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24",
+              "-nolisten", "tcp"});
     }
     close(ready[1]);
     std::string number;
     char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(ready[0]);
     if (number.empty()) {
         *error = "Xvfb did not start";
@@ -92,7 +98,8 @@ bool XSession::Xdotool(const std::string& arguments) const {
 }
 
 std::string XSession::Output(const std::string& xdotool_arguments) const {
-    std::string output = CommandOutput("DISPLAY=" + display_ + " xdotool " + xdotool_arguments + " 2>/dev/null");
+    std::string output =
+        CommandOutput("DISPLAY=" + display_ + " xdotool " + xdotool_arguments + " 2>/dev/null");
     return output.substr(0, output.find('\n'));
 }
 
@@ -105,7 +112,9 @@ unsigned long XSession::FindGameWindow() const {
     return 0;
 }
 
-std::string XSession::WindowTitle(unsigned long window) const { return Output("getwindowname " + std::to_string(window)); }
+std::string XSession::WindowTitle(unsigned long window) const {
+    return Output("getwindowname " + std::to_string(window));
+}
 
 bool XSession::RequestClose(unsigned long window) const {
     ::Display* connection = XOpenDisplay(display_.c_str());
@@ -128,13 +137,14 @@ Picture XSession::Grab(unsigned long window) const {
     if (connection == nullptr) return picture;
     XWindowAttributes attributes;
     if (XGetWindowAttributes(connection, window, &attributes)) {
-        if (XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-                                      ZPixmap)) {
+        if (XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height,
+                                      AllPlanes, ZPixmap)) {
             picture.width = attributes.width;
             picture.height = attributes.height;
             for (int y = 0; y < picture.height; ++y) {
                 for (int x = 0; x < picture.width; ++x) {
-                    picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+                    picture.pixels.push_back(
+                        static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
                 }
             }
             XDestroyImage(image);
@@ -158,7 +168,8 @@ int WaitForExit(pid_t process, int seconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int RunCommand(const std::vector<std::string>& arguments, const std::string& display, std::string* errors) {
+int RunCommand(const std::vector<std::string>& arguments, const std::string& display,
+               std::string* errors) {
     int captured[2] = {-1, -1};
     if (errors != nullptr && pipe(captured) != 0) return -1;
     const pid_t process = fork();
@@ -175,7 +186,8 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& dis
         errors->clear();
         char buffer[256];
         ssize_t got;
-        while ((got = read(captured[0], buffer, sizeof buffer)) > 0) errors->append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(captured[0], buffer, sizeof buffer)) > 0)
+            errors->append(buffer, static_cast<std::size_t>(got));
         close(captured[0]);
     }
     return WaitForExit(process, 60);

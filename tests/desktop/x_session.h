@@ -10,7 +10,7 @@
 #include "tests/support/picture.h"
 
 class XSession {
-public:
+  public:
     // Starts Xvfb on a free display; false with a reason when it cannot.
     bool Start(std::string* error);
     void Stop();
@@ -30,7 +30,7 @@ public:
     // The window's whole picture, menu bar included.
     Picture Grab(unsigned long window) const;
 
-private:
+  private:
     pid_t server_ = 0;
     std::string display_;
 };

@@ -37,7 +37,8 @@ std::vector<ReplayEvent> ReadReplay(const std::string& path) {
 std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream file(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -67,7 +68,8 @@ std::string TraceLine(const char* ev, uint64_t w, uint64_t t, int p) {
         << game.time_digits[2] << ',' << game.time_digits[3] << "],\"obstacles\":[";
     for (int i = 0; i < OBSTACLE_COUNT; ++i) {
         const Obstacle& o = game.obstacles[i];
-        out << (i ? "," : "") << '[' << o.x << ',' << o.y << ',' << o.x_dir << ',' << o.y_dir << ']';
+        out << (i ? "," : "") << '[' << o.x << ',' << o.y << ',' << o.x_dir << ',' << o.y_dir
+            << ']';
     }
     out << "]}";
     return out.str();
@@ -75,7 +77,7 @@ std::string TraceLine(const char* ev, uint64_t w, uint64_t t, int p) {
 
 // A stand-in for the shell: just enough of the loop, the menu and activation to run a replay.
 class ReplayRun {
-public:
+  public:
     explicit ReplayRun(const std::string& name)
         : events_(ReadReplay(std::string(GAME_EXAMPLES_DIR) + "/" + name + ".replay")) {}
 
@@ -107,7 +109,7 @@ public:
         return trace_;
     }
 
-private:
+  private:
     bool Invalid() const { return platform_double.invalidations.size() > painted_through_; }
 
     void PaintNow() {

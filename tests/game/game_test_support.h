@@ -36,7 +36,8 @@ inline PaintResult Paint() {
     PaintResult result;
     ApplyTimeBudget();
     AdvanceClock();
-    for (int p = 0; p < 4; ++p) ComputeTimeDigit(p);
+    for (int p = 0; p < 4; ++p)
+        ComputeTimeDigit(p);
     ApplyTimeOut();
     result.small_explosion = BeginSmallExplosion();
     result.big_explosion = BeginBigExplosion();
@@ -57,12 +58,13 @@ inline void HoldKey(int key) {
 
 // Puts every obstacle far off to the left, where no test of the ball can meet it.
 inline void MoveObstaclesAway() {
-    for (Obstacle& obstacle : game.obstacles) obstacle.x = -10000;
+    for (Obstacle& obstacle : game.obstacles)
+        obstacle.x = -10000;
 }
 
 // The state at program start, with the obstacles placed as window creation places them.
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game = GameState{};
         ResetObstacles();

@@ -58,9 +58,18 @@ struct SteerCase {
 };
 
 const SteerCase STEER_CASES[] = {
-    {{VK_NUMPAD4}, -4, 0},  {{VK_NUMPAD6}, 4, 0},  {{VK_NUMPAD8}, 0, -4}, {{VK_NUMPAD2}, 0, 4},
-    {{VK_NUMPAD7}, -3, -3}, {{VK_NUMPAD9}, 3, -3}, {{VK_NUMPAD1}, -3, 3}, {{VK_NUMPAD3}, 3, 3},
-    {{VK_LEFT}, -4, 0},     {{VK_RIGHT}, 4, 0},    {{VK_UP}, 0, -4},      {{VK_DOWN}, 0, 4},
+    {{VK_NUMPAD4}, -4, 0},
+    {{VK_NUMPAD6}, 4, 0},
+    {{VK_NUMPAD8}, 0, -4},
+    {{VK_NUMPAD2}, 0, 4},
+    {{VK_NUMPAD7}, -3, -3},
+    {{VK_NUMPAD9}, 3, -3},
+    {{VK_NUMPAD1}, -3, 3},
+    {{VK_NUMPAD3}, 3, 3},
+    {{VK_LEFT}, -4, 0},
+    {{VK_RIGHT}, 4, 0},
+    {{VK_UP}, 0, -4},
+    {{VK_DOWN}, 0, 4},
     {{VK_NUMPAD4, VK_LEFT}, -8, 0},
     {{VK_LEFT, VK_RIGHT}, 0, 0},
     {{VK_NUMPAD7, VK_UP}, -3, -7},
@@ -74,7 +83,8 @@ TEST_P(SteeringTest, HeldKeysAddUp) {
     HandleKeyDown(VK_RETURN);
     game.ball_x = 200;
     game.ball_y = 400;
-    for (int key : c.held) HoldKey(key);
+    for (int key : c.held)
+        HoldKey(key);
     Tick();
     EXPECT_EQ(game.ball_x, 200 + c.dx);
     EXPECT_EQ(game.ball_y, 400 + c.dy);
@@ -84,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, SteeringTest, ::testing::ValuesIn(STEER_CASES));
 
 TEST_F(GameTest, OnlyBitSevenMeansHeld) {
     HandleKeyDown(VK_RETURN);
-    platform_double.keyboard[VK_LEFT] = 0x7F;   // toggled and other bits, not held
-    platform_double.keyboard[VK_UP] = 0x81;     // held and toggled
+    platform_double.keyboard[VK_LEFT] = 0x7F;  // toggled and other bits, not held
+    platform_double.keyboard[VK_UP] = 0x81;    // held and toggled
     Tick();
     EXPECT_EQ(game.ball_x, 40);
     EXPECT_EQ(game.ball_y, 616);

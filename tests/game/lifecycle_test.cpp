@@ -27,7 +27,8 @@ void CrashIntoLeftWall() {
     Paint();
     HandleKeyDown(VK_RETURN);
     HoldKey(VK_LEFT);
-    for (int tick = 0; tick < 4; ++tick) Tick();
+    for (int tick = 0; tick < 4; ++tick)
+        Tick();
     ASSERT_EQ(game.crashed, 1);
     ASSERT_EQ(game.ball_x, 24);
 }
@@ -73,7 +74,8 @@ TEST_F(GameTest, ExtraPaintBetweenTheExplosionsDrawsNeither) {
 TEST_F(GameTest, CrashCountStopsAtTheTopOfItsRange) {
     CrashIntoLeftWall();
     Paint();
-    for (int tick = 0; tick < 10; ++tick) TickThenPaint();
+    for (int tick = 0; tick < 10; ++tick)
+        TickThenPaint();
     game.crash_ticks = INT_MAX - 1;
     platform_double.invalidations.clear();
     Tick();
@@ -127,11 +129,12 @@ TEST_P(ClockTest, AdvancesOncePerPaintAfterTheScroll) {
     EXPECT_EQ(game.time_elapsed, c.step);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lifecycle, ClockTest,
-    ::testing::Values(ClockCase{3, 0, 999, 0}, ClockCase{3, 0, 1000, 3}, ClockCase{2, 0, 1000, 2},
-                      ClockCase{1, 0, 1000, 1}, ClockCase{1, 0, 1001, 1}, ClockCase{3, 1, 1000, 4},
-                      ClockCase{2, 1, 1000, 3}, ClockCase{1, 1, 1000, 2}, ClockCase{1, 1, 999, 0}));
+INSTANTIATE_TEST_SUITE_P(Lifecycle, ClockTest,
+                         ::testing::Values(ClockCase{3, 0, 999, 0}, ClockCase{3, 0, 1000, 3},
+                                           ClockCase{2, 0, 1000, 2}, ClockCase{1, 0, 1000, 1},
+                                           ClockCase{1, 0, 1001, 1}, ClockCase{3, 1, 1000, 4},
+                                           ClockCase{2, 1, 1000, 3}, ClockCase{1, 1, 1000, 2},
+                                           ClockCase{1, 1, 999, 0}));
 
 struct TimeOutCase {
     int32_t divisor;
@@ -156,7 +159,8 @@ TEST_P(TimeOutTest, EndsTheRunInThePaintThatUsesUpTheBudget) {
     EXPECT_TRUE(Paint().small_explosion);
     EXPECT_EQ(game.crashed, 1);
     EXPECT_EQ(game.ball_alive, 0);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(game.time_digits[p], c.last_digits[p]) << "digit " << p;
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(game.time_digits[p], c.last_digits[p]) << "digit " << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lifecycle, TimeOutTest,
@@ -250,7 +254,8 @@ TEST_F(GameTest, WaitingPaintTimesOutWhenTheNewLevelsBudgetIsSpent) {
     EXPECT_TRUE(waiting.small_explosion);
     EXPECT_EQ(game.crashed, 1);
     const int32_t expected[4] = {-9, -9, -5, 0};
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(game.time_digits[p], expected[p]);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(game.time_digits[p], expected[p]);
 }
 
 TEST_F(GameTest, GoalAndCrashInOneTickLeaveAStandingCrash) {
@@ -292,16 +297,66 @@ struct PhaseCase {
 };
 
 const PhaseCase PHASES[] = {
-    {"waiting", [] { Paint(); }},
-    {"running", [] { Paint(); HandleKeyDown(VK_RETURN); for (int i = 0; i < 50; ++i) TickThenPaint(); HandleKeyDown(KEY_Z); }},
-    {"fast scroll", [] { Paint(); HandleKeyDown(VK_RETURN); HandleKeyDown(KEY_X); for (int i = 0; i < 20; ++i) TickThenPaint(); }},
-    {"goal reached", [] { ReachTheGoal(); }},
-    {"after a stage clear", [] { ReachTheGoal(); Paint(); }},
-    {"crash pending", [] { CrashIntoLeftWall(); }},
-    {"small explosion", [] { CrashIntoLeftWall(); Paint(); Tick(); }},
-    {"big explosion", [] { CrashIntoLeftWall(); Paint(); for (int i = 0; i < 5; ++i) TickThenPaint(); }},
-    {"frozen", [] { CrashIntoLeftWall(); Paint(); for (int i = 0; i < 40; ++i) TickThenPaint(); }},
-    {"waiting with a standing crash", [] { ReachTheGoal(); game.crashed = 1; game.ball_alive = 0; Paint(); }},
+    {"waiting",
+     [] {
+         Paint();
+     }},
+    {"running",
+     [] {
+         Paint();
+         HandleKeyDown(VK_RETURN);
+         for (int i = 0; i < 50; ++i)
+             TickThenPaint();
+         HandleKeyDown(KEY_Z);
+     }},
+    {"fast scroll",
+     [] {
+         Paint();
+         HandleKeyDown(VK_RETURN);
+         HandleKeyDown(KEY_X);
+         for (int i = 0; i < 20; ++i)
+             TickThenPaint();
+     }},
+    {"goal reached",
+     [] {
+         ReachTheGoal();
+     }},
+    {"after a stage clear",
+     [] {
+         ReachTheGoal();
+         Paint();
+     }},
+    {"crash pending",
+     [] {
+         CrashIntoLeftWall();
+     }},
+    {"small explosion",
+     [] {
+         CrashIntoLeftWall();
+         Paint();
+         Tick();
+     }},
+    {"big explosion",
+     [] {
+         CrashIntoLeftWall();
+         Paint();
+         for (int i = 0; i < 5; ++i)
+             TickThenPaint();
+     }},
+    {"frozen",
+     [] {
+         CrashIntoLeftWall();
+         Paint();
+         for (int i = 0; i < 40; ++i)
+             TickThenPaint();
+     }},
+    {"waiting with a standing crash",
+     [] {
+         ReachTheGoal();
+         game.crashed = 1;
+         game.ball_alive = 0;
+         Paint();
+     }},
 };
 
 class ResetRunTest : public GameTest, public ::testing::WithParamInterface<PhaseCase> {};

@@ -11,7 +11,8 @@ int32_t& Axis(Obstacle& obstacle, char axis) {
 }
 
 TEST_F(GameTest, ObstacleZeroReachesItsHighLimitOnStep185) {
-    for (int step = 0; step < 185; ++step) MoveObstacles();
+    for (int step = 0; step < 185; ++step)
+        MoveObstacles();
     EXPECT_EQ(game.obstacles[0].x, 390);
     MoveObstacles();
     EXPECT_EQ(game.obstacles[0].x, 388);
@@ -32,7 +33,8 @@ class SwingTest : public GameTest, public ::testing::WithParamInterface<SwingCas
 TEST_P(SwingTest, SettlesBetweenItsLimits) {
     const SwingCase& c = GetParam();
     game.speed_divisor = c.divisor;
-    for (int step = 0; step < 1000; ++step) MoveObstacles();
+    for (int step = 0; step < 1000; ++step)
+        MoveObstacles();
     int32_t low = Axis(game.obstacles[c.index], c.axis);
     int32_t high = low;
     for (int step = 0; step < 1000; ++step) {
@@ -76,23 +78,22 @@ TEST_P(FirstStepTest, TurnsOrWrapsAsItMoves) {
     EXPECT_EQ(o.y_dir, c.after.y_dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Obstacles, FirstStepTest,
-    ::testing::Values(
-        // a start direction against the limits is corrected at once
-        FirstStepCase{3, 1, {150, 150, 2, 0}, {152, 150, 1, 0}},
-        FirstStepCase{3, 2, {300, -120, 1, 0}, {298, -120, 2, 0}},
-        // outside its limits a block first travels to them
-        FirstStepCase{3, 3, {400, 300, 2, 0}, {398, 300, 2, 0}},
-        FirstStepCase{3, 7, {80, -148, 2, 2}, {78, -150, 2, 2}},
-        // the wrappers jump and move in the same step
-        FirstStepCase{3, 6, {20, -224, 0, 1}, {409, -223, 0, 1}},
-        FirstStepCase{1, 6, {20, -224, 0, 1}, {407, -223, 0, 1}},
-        FirstStepCase{3, 8, {410, -550, 0, 1}, {1, -549, 0, 1}},
-        FirstStepCase{1, 8, {415, -550, 0, 1}, {3, -549, 0, 1}},
-        // the bouncers' steps: 5 / d sideways and down for obstacle 5
-        FirstStepCase{2, 5, {20, 74, 1, 1}, {22, 76, 1, 1}},
-        FirstStepCase{1, 5, {210, 206, 1, 1}, {205, 201, 2, 2}}));
+INSTANTIATE_TEST_SUITE_P(Obstacles, FirstStepTest,
+                         ::testing::Values(
+                             // a start direction against the limits is corrected at once
+                             FirstStepCase{3, 1, {150, 150, 2, 0}, {152, 150, 1, 0}},
+                             FirstStepCase{3, 2, {300, -120, 1, 0}, {298, -120, 2, 0}},
+                             // outside its limits a block first travels to them
+                             FirstStepCase{3, 3, {400, 300, 2, 0}, {398, 300, 2, 0}},
+                             FirstStepCase{3, 7, {80, -148, 2, 2}, {78, -150, 2, 2}},
+                             // the wrappers jump and move in the same step
+                             FirstStepCase{3, 6, {20, -224, 0, 1}, {409, -223, 0, 1}},
+                             FirstStepCase{1, 6, {20, -224, 0, 1}, {407, -223, 0, 1}},
+                             FirstStepCase{3, 8, {410, -550, 0, 1}, {1, -549, 0, 1}},
+                             FirstStepCase{1, 8, {415, -550, 0, 1}, {3, -549, 0, 1}},
+                             // the bouncers' steps: 5 / d sideways and down for obstacle 5
+                             FirstStepCase{2, 5, {20, 74, 1, 1}, {22, 76, 1, 1}},
+                             FirstStepCase{1, 5, {210, 206, 1, 1}, {205, 201, 2, 2}}));
 
 struct ActivationCase {
     int index;
@@ -130,7 +131,8 @@ TEST_P(RoamerPathTest, IsWhereItsPathLeadsIt) {
     const RoamerPathCase& c = GetParam();
     game.speed_divisor = c.divisor;
     game.scroll_offset = 1000;
-    for (int step = 0; step < c.steps; ++step) MoveObstacles();
+    for (int step = 0; step < c.steps; ++step)
+        MoveObstacles();
     for (int i = 9; i < 12; ++i) {
         const Obstacle& o = game.obstacles[i];
         EXPECT_EQ(o.x, c.expected.x) << "roamer " << i;
@@ -140,12 +142,13 @@ TEST_P(RoamerPathTest, IsWhereItsPathLeadsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Obstacles, RoamerPathTest,
-    ::testing::Values(RoamerPathCase{3, 1, {222, -999, 1, 1}}, RoamerPathCase{2, 1, {222, -999, 1, 1}},
-                      RoamerPathCase{1, 1, {224, -999, 1, 1}}, RoamerPathCase{3, 52, {273, -950, 1, 2}},
-                      RoamerPathCase{2, 52, {273, -950, 1, 2}},
-                      RoamerPathCase{1, 52, {377, -950, 1, 2}}));
+INSTANTIATE_TEST_SUITE_P(Obstacles, RoamerPathTest,
+                         ::testing::Values(RoamerPathCase{3, 1, {222, -999, 1, 1}},
+                                           RoamerPathCase{2, 1, {222, -999, 1, 1}},
+                                           RoamerPathCase{1, 1, {224, -999, 1, 1}},
+                                           RoamerPathCase{3, 52, {273, -950, 1, 2}},
+                                           RoamerPathCase{2, 52, {273, -950, 1, 2}},
+                                           RoamerPathCase{1, 52, {377, -950, 1, 2}}));
 
 // Pixel rows a roamer's square shares with block row `row` (0 when apart).
 int32_t OverlapRows(const Obstacle& roamer, int row) {

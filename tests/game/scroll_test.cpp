@@ -26,7 +26,8 @@ TEST_P(ScrollTimingTest, ReachesTheEndOnItsTickAndStops) {
     Tick();
     EXPECT_EQ(game.scroll_offset, 1000);
     const int32_t counter_at_end = game.scroll_counter;
-    for (int tick = 0; tick < 10; ++tick) Tick();
+    for (int tick = 0; tick < 10; ++tick)
+        Tick();
     EXPECT_EQ(game.scroll_offset, 1000);
     EXPECT_EQ(game.scroll_counter, counter_at_end);
 }
@@ -50,7 +51,8 @@ TEST_F(GameTest, FastStepFromAnOddCountAtLevelThreeStopsAt1001) {
     HandleKeyDown(VK_RETURN);
     Tick();
     HandleKeyDown(KEY_X);
-    while (game.scroll_offset < 1000) Tick();
+    while (game.scroll_offset < 1000)
+        Tick();
     EXPECT_EQ(game.scroll_offset, 1001);
     Tick();
     EXPECT_EQ(game.scroll_offset, 1001);
@@ -60,7 +62,8 @@ TEST_F(GameTest, FastStepFromAnOddCountAtLevelThreeStopsAt1001) {
 TEST_F(GameTest, WaitingTicksChangeNothing) {
     HoldKey(VK_UP);
     const GameState before = game;
-    for (int tick = 0; tick < 5; ++tick) Tick();
+    for (int tick = 0; tick < 5; ++tick)
+        Tick();
     EXPECT_EQ(Repaints(), 0u);
     EXPECT_EQ(game.scroll_counter, before.scroll_counter);
     EXPECT_EQ(game.ball_y, before.ball_y);

@@ -7,17 +7,16 @@
 
 namespace {
 
-bool Parse(std::vector<const char*> arguments, CommandLine* parsed, std::string* error)
-{
+bool Parse(std::vector<const char*> arguments, CommandLine* parsed, std::string* error) {
     arguments.insert(arguments.begin(), "velkor2");
     return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), parsed, error);
 }
 
-TEST(CommandLine, HeadlessRunTakesReplayTraceAndShots)
-{
+TEST(CommandLine, HeadlessRunTakesReplayTraceAndShots) {
     CommandLine parsed;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless", "--replay", "r", "--trace", "-", "--shots", "d"}, &parsed, &error))
+    ASSERT_TRUE(
+        Parse({"--headless", "--replay", "r", "--trace", "-", "--shots", "d"}, &parsed, &error))
         << error;
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Headless);
     EXPECT_EQ(parsed.replay_path, "r");
@@ -25,11 +24,11 @@ TEST(CommandLine, HeadlessRunTakesReplayTraceAndShots)
     EXPECT_EQ(parsed.shots_folder, "d");
 }
 
-TEST(CommandLine, DesktopFlagsInAnyOrder)
-{
+TEST(CommandLine, DesktopFlagsInAnyOrder) {
     CommandLine parsed;
     std::string error;
-    ASSERT_TRUE(Parse({"--replay", "r", "--scale", "4", "--record", "out", "--unpaced"}, &parsed, &error))
+    ASSERT_TRUE(
+        Parse({"--replay", "r", "--scale", "4", "--record", "out", "--unpaced"}, &parsed, &error))
         << error;
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
     EXPECT_TRUE(parsed.unpaced);
@@ -47,8 +46,7 @@ TEST(CommandLine, DesktopFlagsInAnyOrder)
     EXPECT_FALSE(parsed.unpaced);
 }
 
-TEST(CommandLine, HelpAndVersion)
-{
+TEST(CommandLine, HelpAndVersion) {
     CommandLine parsed;
     std::string error;
     ASSERT_TRUE(Parse({"--help"}, &parsed, &error));
@@ -56,8 +54,8 @@ TEST(CommandLine, HelpAndVersion)
     ASSERT_TRUE(Parse({"--version"}, &parsed, &error));
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Version);
     std::string help = HelpText();
-    for (const char* flag : {"--unpaced", "--scale N", "--record FILE", "--replay FILE", "--headless",
-                             "--trace FILE|-", "--shots DIR", "--help", "--version"})
+    for (const char* flag : {"--unpaced", "--scale N", "--record FILE", "--replay FILE",
+                             "--headless", "--trace FILE|-", "--shots DIR", "--help", "--version"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -66,15 +64,13 @@ struct Misuse {
     const char* error;
 };
 
-void PrintTo(const Misuse& misuse, std::ostream* out)
-{
+void PrintTo(const Misuse& misuse, std::ostream* out) {
     *out << misuse.error;
 }
 
 class CommandLineMisuseTest : public testing::TestWithParam<Misuse> {};
 
-TEST_P(CommandLineMisuseTest, IsOneLineThatSaysWhat)
-{
+TEST_P(CommandLineMisuseTest, IsOneLineThatSaysWhat) {
     CommandLine parsed;
     std::string error;
     EXPECT_FALSE(Parse(GetParam().arguments, &parsed, &error));
@@ -83,26 +79,28 @@ TEST_P(CommandLineMisuseTest, IsOneLineThatSaysWhat)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineMisuseTest,
-    testing::Values(
-        Misuse{{"--headless"}, "--headless needs --replay FILE"},
-        Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
-        Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
-        Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
-        Misuse{{"--unpaced", "--unpaced"}, "--unpaced is given twice"},
-        Misuse{{"--shots", "d"}, "--shots works only with --headless"},
-        Misuse{{"--headless", "--replay", "r", "--unpaced"}, "--unpaced is for the desktop window, not with --headless"},
-        Misuse{{"--headless", "--replay", "r", "--scale", "2"}, "--scale is for the desktop window, not with --headless"},
-        Misuse{{"--headless", "--replay", "r", "--record", "o"}, "--record is for the desktop window, not with --headless"},
-        Misuse{{"--scale", "0"}, "--scale must be 1, 2, 3 or 4, not '0'"},
-        Misuse{{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not '5'"},
-        Misuse{{"--scale", "02"}, "--scale must be 1, 2, 3 or 4, not '02'"},
-        Misuse{{"--scale", "two"}, "--scale must be 1, 2, 3 or 4, not 'two'"},
-        Misuse{{"--scale"}, "--scale needs a number N"},
-        Misuse{{"--record", ""}, "--record needs a FILE"},
-        Misuse{{"--scale=2"}, "unknown option '--scale=2'"},
-        Misuse{{"-h"}, "unknown option '-h'"},
-        Misuse{{"game.replay"}, "unexpected argument 'game.replay'"},
-        Misuse{{"--help", "--unpaced"}, "--help takes no other options"},
-        Misuse{{"--unpaced", "--version"}, "--version takes no other options"}));
+    testing::Values(Misuse{{"--headless"}, "--headless needs --replay FILE"},
+                    Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
+                    Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
+                    Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
+                    Misuse{{"--unpaced", "--unpaced"}, "--unpaced is given twice"},
+                    Misuse{{"--shots", "d"}, "--shots works only with --headless"},
+                    Misuse{{"--headless", "--replay", "r", "--unpaced"},
+                           "--unpaced is for the desktop window, not with --headless"},
+                    Misuse{{"--headless", "--replay", "r", "--scale", "2"},
+                           "--scale is for the desktop window, not with --headless"},
+                    Misuse{{"--headless", "--replay", "r", "--record", "o"},
+                           "--record is for the desktop window, not with --headless"},
+                    Misuse{{"--scale", "0"}, "--scale must be 1, 2, 3 or 4, not '0'"},
+                    Misuse{{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not '5'"},
+                    Misuse{{"--scale", "02"}, "--scale must be 1, 2, 3 or 4, not '02'"},
+                    Misuse{{"--scale", "two"}, "--scale must be 1, 2, 3 or 4, not 'two'"},
+                    Misuse{{"--scale"}, "--scale needs a number N"},
+                    Misuse{{"--record", ""}, "--record needs a FILE"},
+                    Misuse{{"--scale=2"}, "unknown option '--scale=2'"},
+                    Misuse{{"-h"}, "unknown option '-h'"},
+                    Misuse{{"game.replay"}, "unexpected argument 'game.replay'"},
+                    Misuse{{"--help", "--unpaced"}, "--help takes no other options"},
+                    Misuse{{"--unpaced", "--version"}, "--version takes no other options"}));
 
 }  // namespace

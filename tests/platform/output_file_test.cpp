@@ -15,11 +15,10 @@
 namespace {
 
 class OutputFileTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
-    std::vector<std::string> Entries() const
-    {
+    std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         DIR* dir = opendir(folder_.c_str());
         while (dirent* entry = readdir(dir))
@@ -32,8 +31,7 @@ protected:
     const std::string folder_ = scratch_.path;
 };
 
-TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished)
-{
+TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished) {
     std::string path = folder_ + "/trace.jsonl";
     std::string error;
     OutputFile file;
@@ -46,8 +44,7 @@ TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished)
     EXPECT_EQ(FileText(path), "one\ntwo\n");
 }
 
-TEST_F(OutputFileTest, UnfinishedLeavesNothingAndKeepsAnOlderFile)
-{
+TEST_F(OutputFileTest, UnfinishedLeavesNothingAndKeepsAnOlderFile) {
     std::string path = folder_ + "/trace.jsonl";
     std::ofstream(path) << "older\n";
     {
@@ -63,8 +60,7 @@ TEST_F(OutputFileTest, UnfinishedLeavesNothingAndKeepsAnOlderFile)
     EXPECT_EQ(line, "older");
 }
 
-TEST_F(OutputFileTest, DevicesAreWrittenInPlace)
-{
+TEST_F(OutputFileTest, DevicesAreWrittenInPlace) {
     std::string error;
     {
         OutputFile file;

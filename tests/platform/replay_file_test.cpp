@@ -11,15 +11,13 @@ struct BadFile {
     const char* error;  // the whole one-line message for the file "r.replay"
 };
 
-void PrintTo(const BadFile& file, std::ostream* out)
-{
+void PrintTo(const BadFile& file, std::ostream* out) {
     *out << file.error;
 }
 
 class BadReplayTest : public testing::TestWithParam<BadFile> {};
 
-TEST_P(BadReplayTest, NamesTheFirstBadLineAndWhy)
-{
+TEST_P(BadReplayTest, NamesTheFirstBadLineAndWhy) {
     std::string bytes = GetParam().bytes;
     Replay replay;
     std::string error;
@@ -33,53 +31,82 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BadReplayTest,
     testing::Values(
         BadFile{"", "r.replay:1: empty file; the first line must be \"velkor2-replay 1\""},
-        BadFile{"velkor2-replay 2\n", "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
-        BadFile{"velkor2-replay 1 \n", "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
-        BadFile{" velkor2-replay 1\n", "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
-        BadFile{"\xEF\xBB\xBFvelkor2-replay 1\n", "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
-        BadFile{"# comment\nvelkor2-replay 1\n", "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
+        BadFile{"velkor2-replay 2\n",
+                "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
+        BadFile{"velkor2-replay 1 \n",
+                "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
+        BadFile{" velkor2-replay 1\n",
+                "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
+        BadFile{"\xEF\xBB\xBFvelkor2-replay 1\n",
+                "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
+        BadFile{"# comment\nvelkor2-replay 1\n",
+                "r.replay:1: the first line must be exactly \"velkor2-replay 1\""},
         BadFile{"velkor2-replay 1\n0 jump\n", "r.replay:2: unknown event \"jump\""},
         BadFile{"velkor2-replay 1\n0 KeyDown 13\n", "r.replay:2: unknown event \"KeyDown\""},
         BadFile{"velkor2-replay 1\n\n# ok\n5\n", "r.replay:4: missing event after TICK 5"},
         BadFile{"velkor2-replay 1\n0 keydown\n", "r.replay:2: keydown needs an argument"},
         BadFile{"velkor2-replay 1\n0 activate\n", "r.replay:2: activate needs an argument"},
-        BadFile{"velkor2-replay 1\n0 keydown 13 14\n", "r.replay:2: extra field \"14\" after keydown and its argument"},
+        BadFile{"velkor2-replay 1\n0 keydown 13 14\n",
+                "r.replay:2: extra field \"14\" after keydown and its argument"},
         BadFile{"velkor2-replay 1\n0 close now\n", "r.replay:2: extra field \"now\" after close"},
         BadFile{"velkor2-replay 1\n0 close # bye\n", "r.replay:2: extra field \"#\" after close"},
-        BadFile{"velkor2-replay 1\n0 keydown 256\n", "r.replay:2: key code \"256\" is out of range 0..255"},
-        BadFile{"velkor2-replay 1\n0 keyup 0x100\n", "r.replay:2: key code \"0x100\" is out of range 0..255"},
-        BadFile{"velkor2-replay 1\n0 command 4294967296\n", "r.replay:2: wParam \"4294967296\" is out of range 0..4294967295"},
-        BadFile{"velkor2-replay 1\n0 activate 0x1FFFFFFFF\n", "r.replay:2: wParam \"0x1FFFFFFFF\" is out of range 0..4294967295"},
-        BadFile{"velkor2-replay 1\n0 command 99999999999999999999999\n", "r.replay:2: wParam \"99999999999999999999999\" is out of range 0..4294967295"},
-        BadFile{"velkor2-replay 1\n0 keydown -1\n", "r.replay:2: argument \"-1\" has a sign; signs are not allowed"},
-        BadFile{"velkor2-replay 1\n0 keydown +1\n", "r.replay:2: argument \"+1\" has a sign; signs are not allowed"},
-        BadFile{"velkor2-replay 1\n0 keydown 0x\n", "r.replay:2: argument \"0x\" is not a decimal or 0x hexadecimal number"},
-        BadFile{"velkor2-replay 1\n0 keydown 0x1G\n", "r.replay:2: argument \"0x1G\" is not a decimal or 0x hexadecimal number"},
-        BadFile{"velkor2-replay 1\n0 keydown 1e3\n", "r.replay:2: argument \"1e3\" is not a decimal or 0x hexadecimal number"},
-        BadFile{"velkor2-replay 1\n0 keydown x0D\n", "r.replay:2: argument \"x0D\" is not a decimal or 0x hexadecimal number"},
-        BadFile{"velkor2-replay 1\n+1 close\n", "r.replay:2: TICK \"+1\" has a sign; signs are not allowed"},
-        BadFile{"velkor2-replay 1\n-1 close\n", "r.replay:2: TICK \"-1\" has a sign; signs are not allowed"},
+        BadFile{"velkor2-replay 1\n0 keydown 256\n",
+                "r.replay:2: key code \"256\" is out of range 0..255"},
+        BadFile{"velkor2-replay 1\n0 keyup 0x100\n",
+                "r.replay:2: key code \"0x100\" is out of range 0..255"},
+        BadFile{"velkor2-replay 1\n0 command 4294967296\n",
+                "r.replay:2: wParam \"4294967296\" is out of range 0..4294967295"},
+        BadFile{"velkor2-replay 1\n0 activate 0x1FFFFFFFF\n",
+                "r.replay:2: wParam \"0x1FFFFFFFF\" is out of range 0..4294967295"},
+        BadFile{"velkor2-replay 1\n0 command 99999999999999999999999\n",
+                "r.replay:2: wParam \"99999999999999999999999\" is out of range 0..4294967295"},
+        BadFile{"velkor2-replay 1\n0 keydown -1\n",
+                "r.replay:2: argument \"-1\" has a sign; signs are not allowed"},
+        BadFile{"velkor2-replay 1\n0 keydown +1\n",
+                "r.replay:2: argument \"+1\" has a sign; signs are not allowed"},
+        BadFile{"velkor2-replay 1\n0 keydown 0x\n",
+                "r.replay:2: argument \"0x\" is not a decimal or 0x hexadecimal number"},
+        BadFile{"velkor2-replay 1\n0 keydown 0x1G\n",
+                "r.replay:2: argument \"0x1G\" is not a decimal or 0x hexadecimal number"},
+        BadFile{"velkor2-replay 1\n0 keydown 1e3\n",
+                "r.replay:2: argument \"1e3\" is not a decimal or 0x hexadecimal number"},
+        BadFile{"velkor2-replay 1\n0 keydown x0D\n",
+                "r.replay:2: argument \"x0D\" is not a decimal or 0x hexadecimal number"},
+        BadFile{"velkor2-replay 1\n+1 close\n",
+                "r.replay:2: TICK \"+1\" has a sign; signs are not allowed"},
+        BadFile{"velkor2-replay 1\n-1 close\n",
+                "r.replay:2: TICK \"-1\" has a sign; signs are not allowed"},
         BadFile{"velkor2-replay 1\n0x10 close\n", "r.replay:2: TICK \"0x10\" must be decimal"},
-        BadFile{"velkor2-replay 1\n1.5 close\n", "r.replay:2: TICK \"1.5\" is not a decimal number"},
+        BadFile{"velkor2-replay 1\n1.5 close\n",
+                "r.replay:2: TICK \"1.5\" is not a decimal number"},
         BadFile{"velkor2-replay 1\nclose\n", "r.replay:2: TICK \"close\" is not a decimal number"},
-        BadFile{"velkor2-replay 1\n2147483648 close\n", "r.replay:2: TICK \"2147483648\" is out of range 0..2147483647"},
-        BadFile{"velkor2-replay 1\n5 close\n4 close\n", "r.replay:3: TICK 4 is smaller than the TICK 5 before it"},
-        BadFile{"velkor2-replay 1\n0 close\r\r\n", "r.replay:2: a CR that is not part of a CRLF line ending"},
-        BadFile{"velkor2-replay 1\n0 cl\rose\n", "r.replay:2: a CR that is not part of a CRLF line ending"},
-        BadFile{"velkor2-replay 1\n0 close\r", "r.replay:2: a CR that is not part of a CRLF line ending"},
+        BadFile{"velkor2-replay 1\n2147483648 close\n",
+                "r.replay:2: TICK \"2147483648\" is out of range 0..2147483647"},
+        BadFile{"velkor2-replay 1\n5 close\n4 close\n",
+                "r.replay:3: TICK 4 is smaller than the TICK 5 before it"},
+        BadFile{"velkor2-replay 1\n0 close\r\r\n",
+                "r.replay:2: a CR that is not part of a CRLF line ending"},
+        BadFile{"velkor2-replay 1\n0 cl\rose\n",
+                "r.replay:2: a CR that is not part of a CRLF line ending"},
+        BadFile{"velkor2-replay 1\n0 close\r",
+                "r.replay:2: a CR that is not part of a CRLF line ending"},
         BadFile{"velkor2-replay 1\r", "r.replay:1: a CR that is not part of a CRLF line ending"},
         BadFile{"velkor2-replay 1\n# caf\xC3\n", "r.replay:2: bytes that are not UTF-8"},
         BadFile{"velkor2-replay 1\n# \xC0\xAF overlong\n", "r.replay:2: bytes that are not UTF-8"},
-        BadFile{"velkor2-replay 1\n# \xED\xA0\x80 surrogate\n", "r.replay:2: bytes that are not UTF-8"},
-        BadFile{"velkor2-replay 1\n# \xF4\x90\x80\x80 too high\n", "r.replay:2: bytes that are not UTF-8"},
+        BadFile{"velkor2-replay 1\n# \xED\xA0\x80 surrogate\n",
+                "r.replay:2: bytes that are not UTF-8"},
+        BadFile{"velkor2-replay 1\n# \xF4\x90\x80\x80 too high\n",
+                "r.replay:2: bytes that are not UTF-8"},
         BadFile{"velkor2-replay 1\n# \xFF\n", "r.replay:2: bytes that are not UTF-8"},
-        BadFile{"velkor2-replay 1\n0\x0B" "close\n", "r.replay:2: TICK \"0\\x0Bclose\" is not a decimal number"},
-        BadFile{"velkor2-replay 1\n0 \"quoted\\event\"\n", "r.replay:2: unknown event \"\\\"quoted\\\\event\\\"\""},
+        BadFile{"velkor2-replay 1\n0\x0B"
+                "close\n",
+                "r.replay:2: TICK \"0\\x0Bclose\" is not a decimal number"},
+        BadFile{"velkor2-replay 1\n0 \"quoted\\event\"\n",
+                "r.replay:2: unknown event \"\\\"quoted\\\\event\\\"\""},
         BadFile{"velkor2-replay 1\n0 abcdefghijklmnopqrstuvwxyz0123456789\n",
                 "r.replay:2: unknown event \"abcdefghijklmnopqrstuvwxyz012345...\""}));
 
-TEST(ReplayFile, LineLengthCountsBytesWithoutTheLineEnding)
-{
+TEST(ReplayFile, LineLengthCountsBytesWithoutTheLineEnding) {
     std::string comment_4096 = "#" + std::string(4095, 'x');
     Replay replay;
     std::string error;
@@ -92,8 +119,7 @@ TEST(ReplayFile, LineLengthCountsBytesWithoutTheLineEnding)
     EXPECT_EQ(error, "r:2: unknown event \"" + std::string(31, 'a') + "...\"");
 }
 
-TEST(ReplayFile, ReadsEveryFormOfAGoodLine)
-{
+TEST(ReplayFile, ReadsEveryFormOfAGoodLine) {
     std::string bytes = H +
                         "\n"
                         " \t \n"
@@ -117,11 +143,16 @@ TEST(ReplayFile, ReadsEveryFormOfAGoodLine)
         std::uint32_t argument;
     };
     const Expected expected[] = {
-        {0, InputKind::KeyDown, 13},         {0, InputKind::KeyUp, 13},
-        {7, InputKind::Command, 40001},      {7, InputKind::Activate, 0xFFFFFFFF},
-        {7, InputKind::Activate, 1},         {8, InputKind::Expose, 0},
-        {8, InputKind::Timer, 0},            {9, InputKind::Shot, 0},
-        {2147483647, InputKind::KeyDown, 255}, {2147483647, InputKind::Close, 0},
+        {0, InputKind::KeyDown, 13},
+        {0, InputKind::KeyUp, 13},
+        {7, InputKind::Command, 40001},
+        {7, InputKind::Activate, 0xFFFFFFFF},
+        {7, InputKind::Activate, 1},
+        {8, InputKind::Expose, 0},
+        {8, InputKind::Timer, 0},
+        {9, InputKind::Shot, 0},
+        {2147483647, InputKind::KeyDown, 255},
+        {2147483647, InputKind::Close, 0},
     };
     ASSERT_EQ(replay.events.size(), std::size(expected));
     for (std::size_t i = 0; i < replay.events.size(); ++i) {
@@ -131,8 +162,7 @@ TEST(ReplayFile, ReadsEveryFormOfAGoodLine)
     }
 }
 
-TEST(ReplayFile, HeaderAloneIsAnEmptyReplay)
-{
+TEST(ReplayFile, HeaderAloneIsAnEmptyReplay) {
     for (const char* bytes : {"velkor2-replay 1", "velkor2-replay 1\n", "velkor2-replay 1\r\n"}) {
         Replay replay;
         std::string error;
@@ -141,10 +171,9 @@ TEST(ReplayFile, HeaderAloneIsAnEmptyReplay)
     }
 }
 
-TEST(ReplayFile, FormattedReplayReadsBackUnchanged)
-{
+TEST(ReplayFile, FormattedReplayReadsBackUnchanged) {
     Replay original;
-    original.events = {{0, {InputKind::KeyDown, 0x0D}}, {3, {InputKind::KeyUp, 0x0D}},
+    original.events = {{0, {InputKind::KeyDown, 0x0D}},  {3, {InputKind::KeyUp, 0x0D}},
                        {3, {InputKind::Command, 40005}}, {4, {InputKind::Activate, 0xFFFFFFFF}},
                        {9, {InputKind::Expose, 0}},      {9, {InputKind::Timer, 0}},
                        {10, {InputKind::Shot, 0}},       {2147483647, {InputKind::Close, 0}}};
@@ -159,8 +188,7 @@ TEST(ReplayFile, FormattedReplayReadsBackUnchanged)
     }
 }
 
-TEST(ReplayFile, UnreadableFileIsAnErrorNamingIt)
-{
+TEST(ReplayFile, UnreadableFileIsAnErrorNamingIt) {
     Replay replay;
     std::string error;
     EXPECT_FALSE(LoadReplay("/nonexistent/x.replay", &replay, &error));

@@ -22,27 +22,26 @@ std::vector<Seen> entered;
 int depth = 0;
 LRESULT create_result = 0;
 
-LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
+LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     entered.push_back({message, wparam, depth});
     ++depth;
     LRESULT result = 0;
     switch (message) {
-    case WM_CREATE:
-        result = create_result;
-        break;
-    case WM_DESTROY:
-        PostQuitMessage(7);
-        break;
-    default:
-        result = DefWindowProcA(window, message, wparam, lparam);
+        case WM_CREATE:
+            result = create_result;
+            break;
+        case WM_DESTROY:
+            PostQuitMessage(7);
+            break;
+        default:
+            result = DefWindowProcA(window, message, wparam, lparam);
     }
     --depth;
     return result;
 }
 
 class ScriptBackend final : public Backend {
-public:
+  public:
     std::map<std::int64_t, std::vector<InputEvent>> due;  // delivered at step (3) of tick T
     std::deque<InputEvent> on_wait;
     std::vector<std::int64_t> deliver_calls;
@@ -53,14 +52,13 @@ public:
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override {}
-    void DeliverDue(std::int64_t loop_ticks) override
-    {
+    void DeliverDue(std::int64_t loop_ticks) override {
         deliver_calls.push_back(loop_ticks);
-        for (const InputEvent& event : due[loop_ticks]) QueueInput(event);
+        for (const InputEvent& event : due[loop_ticks])
+            QueueInput(event);
         due.erase(loop_ticks);
     }
-    void WaitForInput(std::int64_t) override
-    {
+    void WaitForInput(std::int64_t) override {
         ++waits;
         if (on_wait.empty()) return;
         QueueInput(on_wait.front());
@@ -73,9 +71,8 @@ public:
 };
 
 class WindowLayerTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ResetWindowLayer();
         entered.clear();
         create_result = 0;
@@ -86,20 +83,18 @@ protected:
         window_class.lpszClassName = "Test";
         ASSERT_NE(RegisterClassA(&window_class), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetBackend(nullptr);
         ResetWindowLayer();
     }
 
-    HWND Create()
-    {
-        return CreateWindowExA(0, "Test", "t", 0, 0, 0, 600, 705, nullptr, nullptr, nullptr, nullptr);
+    HWND Create() {
+        return CreateWindowExA(0, "Test", "t", 0, 0, 0, 600, 705, nullptr, nullptr, nullptr,
+                               nullptr);
     }
 
     // Creates the window and takes its first paint, leaving it valid and the log empty.
-    HWND CreatePainted()
-    {
+    HWND CreatePainted() {
         HWND window = Create();
         UpdateWindow(window);
         entered.clear();
@@ -108,14 +103,12 @@ protected:
     }
 
     // The message the next poll yields, or WM_NULL for none.
-    UINT Poll()
-    {
+    UINT Poll() {
         MSG msg;
         return PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) ? msg.message : WM_NULL;
     }
 
-    UINT PollAndDispatch()
-    {
+    UINT PollAndDispatch() {
         MSG msg;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return WM_NULL;
         DispatchMessageA(&msg);
@@ -125,8 +118,7 @@ protected:
     ScriptBackend backend;
 };
 
-TEST_F(WindowLayerTest, CreationRunsCreateFirstAndLeavesTheWindowToBePaintedWithErase)
-{
+TEST_F(WindowLayerTest, CreationRunsCreateFirstAndLeavesTheWindowToBePaintedWithErase) {
     HWND window = Create();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(entered.size(), 1u);
@@ -137,15 +129,15 @@ TEST_F(WindowLayerTest, CreationRunsCreateFirstAndLeavesTheWindowToBePaintedWith
     UpdateWindow(window);
     UpdateWindow(window);  // valid now: no second paint
     std::vector<UINT> messages;
-    for (const Seen& seen : entered) messages.push_back(seen.message);
+    for (const Seen& seen : entered)
+        messages.push_back(seen.message);
     EXPECT_EQ(messages, (std::vector<UINT>{WM_CREATE, WM_ACTIVATEAPP, WM_PAINT, WM_ERASEBKGND}));
     EXPECT_EQ(entered[1].wparam, 1u);
     EXPECT_EQ(entered[3].depth, 1);  // the erase runs inside the paint
     EXPECT_EQ(backend.paints_ended, 1);
 }
 
-TEST_F(WindowLayerTest, FailedCreationDestroysTheWindow)
-{
+TEST_F(WindowLayerTest, FailedCreationDestroysTheWindow) {
     create_result = -1;
     EXPECT_EQ(Create(), nullptr);
     ASSERT_EQ(entered.size(), 2u);
@@ -154,8 +146,7 @@ TEST_F(WindowLayerTest, FailedCreationDestroysTheWindow)
               nullptr);
 }
 
-TEST_F(WindowLayerTest, ClassRegistersOnce)
-{
+TEST_F(WindowLayerTest, ClassRegistersOnce) {
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = TestProc;
     window_class.lpszClassName = "Test";
@@ -167,8 +158,7 @@ TEST_F(WindowLayerTest, ClassRegistersOnce)
     EXPECT_EQ(RegisterClassA(&window_class), 0);
 }
 
-TEST_F(WindowLayerTest, PollTakesQueuedThenPaintThenDueEvents)
-{
+TEST_F(WindowLayerTest, PollTakesQueuedThenPaintThenDueEvents) {
     HWND window = CreatePainted();
     backend.due[0] = {{InputKind::Command, 40002}, {InputKind::KeyDown, 0x25}};
     QueueInput({InputKind::Timer, 0});
@@ -184,8 +174,7 @@ TEST_F(WindowLayerTest, PollTakesQueuedThenPaintThenDueEvents)
     EXPECT_EQ(backend.deliver_calls, (std::vector<std::int64_t>{0, 0}));
 }
 
-TEST_F(WindowLayerTest, PaintComesAgainUntilValidated)
-{
+TEST_F(WindowLayerTest, PaintComesAgainUntilValidated) {
     HWND window = CreatePainted();
     InvalidateRect(window, nullptr, FALSE);
     EXPECT_EQ(Poll(), WM_PAINT);
@@ -196,8 +185,7 @@ TEST_F(WindowLayerTest, PaintComesAgainUntilValidated)
     EXPECT_EQ(Poll(), WM_NULL);
 }
 
-TEST_F(WindowLayerTest, ExposeErasesWithTheClassBrushBeforeThePaint)
-{
+TEST_F(WindowLayerTest, ExposeErasesWithTheClassBrushBeforeThePaint) {
     HWND window = CreatePainted();
     int width = 0;
     int height = 0;
@@ -214,12 +202,12 @@ TEST_F(WindowLayerTest, ExposeErasesWithTheClassBrushBeforeThePaint)
     EXPECT_EQ(pixels[0], 0xFFFFFFu);
     EXPECT_EQ(pixels[width * height - 1], 0xFFFFFFu);
     std::vector<UINT> messages;
-    for (const Seen& seen : entered) messages.push_back(seen.message);
+    for (const Seen& seen : entered)
+        messages.push_back(seen.message);
     EXPECT_EQ(messages, (std::vector<UINT>{WM_PAINT, WM_PAINT, WM_ERASEBKGND}));
 }
 
-TEST_F(WindowLayerTest, KeyIsHeldFromTakingItsKeyDownUntilTakingItsKeyUp)
-{
+TEST_F(WindowLayerTest, KeyIsHeldFromTakingItsKeyDownUntilTakingItsKeyUp) {
     CreatePainted();
     BYTE keys[256];
     QueueInput({InputKind::KeyDown, 0x25});
@@ -236,8 +224,7 @@ TEST_F(WindowLayerTest, KeyIsHeldFromTakingItsKeyDownUntilTakingItsKeyUp)
     EXPECT_FALSE(GetKeyboardState(nullptr));
 }
 
-TEST_F(WindowLayerTest, NothingReachesADestroyedWindow)
-{
+TEST_F(WindowLayerTest, NothingReachesADestroyedWindow) {
     HWND window = CreatePainted();
     backend.due[0] = {{InputKind::KeyDown, 0x0D}};
     backend.on_wait = {{InputKind::KeyDown, 0x0D}};
@@ -267,8 +254,7 @@ TEST_F(WindowLayerTest, NothingReachesADestroyedWindow)
     EXPECT_EQ(backend.waits, 0);
 }
 
-TEST_F(WindowLayerTest, CloseByDefaultDestroysInsideTheCloseMessage)
-{
+TEST_F(WindowLayerTest, CloseByDefaultDestroysInsideTheCloseMessage) {
     CreatePainted();
     QueueInput({InputKind::Close, 0});
     EXPECT_EQ(PollAndDispatch(), WM_CLOSE);
@@ -279,8 +265,7 @@ TEST_F(WindowLayerTest, CloseByDefaultDestroysInsideTheCloseMessage)
     EXPECT_EQ(Poll(), WM_QUIT);
 }
 
-TEST_F(WindowLayerTest, ShotActsWhenItReachesTheFrontOfTheQueue)
-{
+TEST_F(WindowLayerTest, ShotActsWhenItReachesTheFrontOfTheQueue) {
     CreatePainted();
     QueueInput({InputKind::KeyDown, 0x0D});
     QueueInput({InputKind::Shot, 0});
@@ -291,8 +276,7 @@ TEST_F(WindowLayerTest, ShotActsWhenItReachesTheFrontOfTheQueue)
     EXPECT_EQ(backend.shots, 1);
 }
 
-TEST_F(WindowLayerTest, OnlyTheLoopsOwnTickCountsInT)
-{
+TEST_F(WindowLayerTest, OnlyTheLoopsOwnTickCountsInT) {
     HWND window = CreatePainted();
     WaitForTickSlot();
     SendMessageA(window, WM_TIMER, 0, 0);
@@ -314,8 +298,7 @@ TEST_F(WindowLayerTest, OnlyTheLoopsOwnTickCountsInT)
     EXPECT_EQ(backend.deliver_calls.back(), 2);
 }
 
-TEST_F(WindowLayerTest, WaitAsksTheBackendOnlyWhenNothingIsThere)
-{
+TEST_F(WindowLayerTest, WaitAsksTheBackendOnlyWhenNothingIsThere) {
     HWND window = CreatePainted();
     QueueInput({InputKind::KeyDown, 1});
     EXPECT_TRUE(WaitMessage());

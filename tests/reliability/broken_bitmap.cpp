@@ -5,8 +5,7 @@
 // The built-in table, renamed when this program is built.
 const EmbeddedResource* BuiltInBitmapResource(int id);
 
-const EmbeddedResource* FindBitmapResource(int id)
-{
+const EmbeddedResource* FindBitmapResource(int id) {
     static EmbeddedResource cut_short;
     const EmbeddedResource* resource = BuiltInBitmapResource(id);
     if (id != 110 || resource == nullptr) return resource;

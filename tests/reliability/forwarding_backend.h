@@ -7,11 +7,10 @@
 #include "platform/backend.h"
 
 class ForwardingBackend : public Backend {
-public:
+  public:
     explicit ForwardingBackend(Backend* inner) : inner_(inner) {}
 
-    void WindowCreated(const char* title, int width, int height) override
-    {
+    void WindowCreated(const char* title, int width, int height) override {
         inner_->WindowCreated(title, width, height);
     }
     void WindowDestroyed() override { inner_->WindowDestroyed(); }
@@ -23,6 +22,6 @@ public:
     void MessageHandled(const HandledMessage& handled) override { inner_->MessageHandled(handled); }
     bool Finish(std::string* error) override { return inner_->Finish(error); }
 
-private:
+  private:
     Backend* inner_;
 };

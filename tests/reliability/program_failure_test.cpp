@@ -23,8 +23,7 @@ const std::string REPLAYS = RELIABILITY_REPLAYS;
 using Entries = std::set<std::string>;
 
 // Everything in the folder but hidden files, subfolders as "name/".
-Entries EntriesIn(const std::string& folder, const std::string& under = "")
-{
+Entries EntriesIn(const std::string& folder, const std::string& under = "") {
     Entries names;
     if (DIR* dir = opendir((folder + "/" + under).c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -48,31 +47,52 @@ struct FailingRun {
     Entries shots_left;  // in its shots/ afterwards
 };
 
-TEST(ProgramFailureTest, SaysWhatAndWhereAndLeavesNothingBehind)
-{
+TEST(ProgramFailureTest, SaysWhatAndWhereAndLeavesNothingBehind) {
     const std::string shots = "'" + REPLAYS + "/three-shots.replay'";
     const FailingRun runs[] = {
-        {"a folder as the replay", PROGRAM, {"sub"},
-         "--headless --replay sub --trace trace.jsonl", 2,
-         "sub: cannot read the replay: Is a directory\n", {"sub/"}, {}},
-        {"a file as the shots folder", PROGRAM, {"sub"},
-         "--headless --replay " + shots + " --shots " + shots + " --trace trace.jsonl", 1,
+        {"a folder as the replay",
+         PROGRAM,
+         {"sub"},
+         "--headless --replay sub --trace trace.jsonl",
+         2,
+         "sub: cannot read the replay: Is a directory\n",
+         {"sub/"},
+         {}},
+        {"a file as the shots folder",
+         PROGRAM,
+         {"sub"},
+         "--headless --replay " + shots + " --shots " + shots + " --trace trace.jsonl",
+         1,
          "velkor2: --shots folder " + shots.substr(1, shots.size() - 2) + " is not a folder\n",
-         {"sub/"}, {}},
+         {"sub/"},
+         {}},
         // The first shot is written whole; the second meets a folder of its name; the run
         // stops writing, keeps no trace and no half-made picture.
-        {"a shot that cannot be written", PROGRAM, {"shots", "shots/shot-0002.png"},
-         "--headless --replay " + shots + " --shots shots --trace trace.jsonl", 1,
-         "velkor2: cannot write shots/shot-0002.png: Is a directory\n", {"shots/"},
+        {"a shot that cannot be written",
+         PROGRAM,
+         {"shots", "shots/shot-0002.png"},
+         "--headless --replay " + shots + " --shots shots --trace trace.jsonl",
+         1,
+         "velkor2: cannot write shots/shot-0002.png: Is a directory\n",
+         {"shots/"},
          {"shot-0001.png", "shot-0002.png/"}},
-        {"a broken embedded bitmap", BROKEN_BITMAP, {"shots"},
-         "--headless --replay " + shots + " --shots shots --trace trace.jsonl", 1,
+        {"a broken embedded bitmap",
+         BROKEN_BITMAP,
+         {"shots"},
+         "--headless --replay " + shots + " --shots shots --trace trace.jsonl",
+         1,
          "bitmap resource 110 (110-small-explosion.bmp): header gives a file size of 598 bytes, "
          "the resource has 100\n",
-         {"shots/"}, {}},
-        {"--timedemo in a window", PROGRAM, {},
-         "--replay " + shots + " --timedemo", 2,
-         "velkor2: --timedemo works only with --headless (see velkor2 --help)\n", {}, {}},
+         {"shots/"},
+         {}},
+        {"--timedemo in a window",
+         PROGRAM,
+         {},
+         "--replay " + shots + " --timedemo",
+         2,
+         "velkor2: --timedemo works only with --headless (see velkor2 --help)\n",
+         {},
+         {}},
     };
     for (const FailingRun& run : runs) {
         ScratchFolder scratch("reliability");
@@ -87,8 +107,7 @@ TEST(ProgramFailureTest, SaysWhatAndWhereAndLeavesNothingBehind)
     }
 }
 
-TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse)
-{
+TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse) {
     ScratchFolder scratch("reliability");
     const std::string replay = "--headless --replay '" + REPLAYS + "/three-shots.replay'";
     ProgramRun plain = RunIn(scratch.path, PROGRAM, replay + " --trace -");
@@ -100,8 +119,10 @@ TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse)
     long long ticks = -1, paints = -1;
     char seconds[32] = "", rate[32] = "";
     int end = 0;
-    int got = std::sscanf(timed.err.c_str(), "timedemo: %lld ticks, %lld paints, %31[0-9.] s, "
-                          "%31[0-9.] paints/s%n", &ticks, &paints, seconds, rate, &end);
+    int got = std::sscanf(timed.err.c_str(),
+                          "timedemo: %lld ticks, %lld paints, %31[0-9.] s, "
+                          "%31[0-9.] paints/s%n",
+                          &ticks, &paints, seconds, rate, &end);
     ASSERT_EQ(got, 4) << timed.err;
     EXPECT_EQ(timed.err.substr(end), "\n") << "one line and nothing else";
     auto decimals = [](const std::string& number) {

@@ -11,17 +11,16 @@
 
 namespace {
 
-long long Field(const std::string& line, const std::string& key)
-{
+long long Field(const std::string& line, const std::string& key) {
     std::size_t at = line.find("\"" + key + "\":");
     return at == std::string::npos ? -999999 : std::atoll(line.c_str() + at + key.size() + 3);
 }
 
-TEST(StageClearTest, TheRouteReachesTheGoalAndThePaintAfterResetsTheRun)
-{
+TEST(StageClearTest, TheRouteReachesTheGoalAndThePaintAfterResetsTheRun) {
     ScratchFolder scratch("reliability");
     const std::string replay = RELIABILITY_REPLAYS "/stage-clear.replay";
-    ProgramRun run = RunIn(scratch.path, VELKOR2_PROGRAM, "--headless --replay '" + replay + "' --trace -");
+    ProgramRun run =
+        RunIn(scratch.path, VELKOR2_PROGRAM, "--headless --replay '" + replay + "' --trace -");
     ASSERT_EQ(run.status, 0) << run.err;
     std::stringstream trace(run.out);
     std::string line, goal, after_goal;
@@ -41,8 +40,9 @@ TEST(StageClearTest, TheRouteReachesTheGoalAndThePaintAfterResetsTheRun)
     const struct {
         const char* field;
         long long value;
-    } reset[] = {{"goal_reached", 0}, {"game_started", 0}, {"scroll_offset", 0}, {"ball_x", 40},
-                 {"ball_y", 620}, {"scroll_counter", 2973}, {"ball_alive", 1}, {"time_elapsed", 0}};
+    } reset[] = {{"goal_reached", 0}, {"game_started", 0}, {"scroll_offset", 0},
+                 {"ball_x", 40},      {"ball_y", 620},     {"scroll_counter", 2973},
+                 {"ball_alive", 1},   {"time_elapsed", 0}};
     for (const auto& expected : reset)
         EXPECT_EQ(Field(after_goal, expected.field), expected.value) << expected.field;
 }

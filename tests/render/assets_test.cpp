@@ -38,7 +38,8 @@ TEST_F(AssetsTest, PanelSurfacesHoldTheirPictures) {
 TEST_F(AssetsTest, SpriteAndMaskSurfacesHoldNoPictureBeforeTheFirstPaint) {
     for (HDC dc : {surfaces.sprite_dc, surfaces.mask_dc}) {
         HGDIOBJ held = SelectObject(dc, surfaces.bitmaps[SLOT_FLOOR]);
-        for (HBITMAP bitmap : surfaces.bitmaps) EXPECT_NE(held, bitmap);
+        for (HBITMAP bitmap : surfaces.bitmaps)
+            EXPECT_NE(held, bitmap);
         SelectObject(dc, held);
     }
 }

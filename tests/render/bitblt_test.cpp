@@ -10,10 +10,11 @@ constexpr std::uint32_t SENTINEL = 0x00123456;  // in no palette
 
 // A 4x4 picture of all sixteen colours, index = 4 * row + column, in a memory DC.
 class BitBltTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::vector<std::uint8_t> all(16);
-        for (int i = 0; i < 16; ++i) all[i] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 16; ++i)
+            all[i] = static_cast<std::uint8_t>(i);
         bitmap = LoadFixture(700, 4, 4, all);
         ASSERT_NE(bitmap, nullptr);
         dest = CreateClientSurface(6, 5);
@@ -60,7 +61,7 @@ TEST_F(BitBltTest, RasterOperationsCombinePixelValues) {
         {0x808080, WHITE, SRCAND, 0x808080},  // a white mask keeps the background
         {0x808080, BLACK, SRCAND, 0x000000},  // a black mask clears it
         {0x808080, RED, SRCAND, 0x800000},
-        {0x000000, CYAN, SRCPAINT, 0x00FFFF},  // a sprite ORed onto the cleared hole
+        {0x000000, CYAN, SRCPAINT, 0x00FFFF},   // a sprite ORed onto the cleared hole
         {0x808080, BLACK, SRCPAINT, 0x808080},  // black adds nothing
         {0x808080, RED, SRCPAINT, 0xFF8080},
         {0x808080, YELLOW, SRCCOPY, 0xFFFF00},
@@ -92,8 +93,8 @@ TEST_F(BitBltTest, CopiesAreClippedToDestinationAndSource) {
     };
     for (const Case& c : cases) {
         FillClientSurface(dest, SENTINEL);
-        EXPECT_TRUE(BitBlt(dest, c.x, c.y, c.width, c.height, source, c.source_x, c.source_y,
-                           SRCCOPY));
+        EXPECT_TRUE(
+            BitBlt(dest, c.x, c.y, c.width, c.height, source, c.source_x, c.source_y, SRCCOPY));
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 6; ++x) {
                 int sx = c.source_x + x - c.x, sy = c.source_y + y - c.y;

@@ -9,7 +9,8 @@
 namespace {
 
 void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 HANDLE LoadById(int id) {
@@ -83,7 +84,8 @@ TEST(BitmapLoadTest, MissingOrUnsupportedRequestsLoadNothing) {
     EXPECT_EQ(LoadImageA(nullptr, "FLOOR", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr);
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find("bitmap resource 722: not built into this program\n"),
-              std::string::npos) << messages;
+              std::string::npos)
+        << messages;
     EXPECT_NE(messages.find("numeric ID"), std::string::npos) << messages;
 }
 

@@ -17,7 +17,8 @@ TEST(EmbeddedResourcesTest, EveryBitmapSlotHasItsResourceAndNothingElseIsThere) 
         EXPECT_EQ(std::string(bitmap->file).substr(0, 4),
                   std::to_string(BitmapResourceId(slot)) + "-");
     }
-    for (int id : {0, 100, 103, 104, 130}) EXPECT_EQ(FindBitmapResource(id), nullptr) << id;
+    for (int id : {0, 100, 103, 104, 130})
+        EXPECT_EQ(FindBitmapResource(id), nullptr) << id;
 }
 
 TEST(EmbeddedResourcesTest, MenuIsTheScriptAsWritten) {

@@ -44,15 +44,18 @@ TEST(ExposeShotTest, DigitAreaStaysWhiteAfterAnEraseWhileTheBallIsDead) {
     ASSERT_TRUE(ReadPng(folder / "shot-0002.png", &after, &error)) << "shot-0002.png: " << error;
     ASSERT_EQ(after.width, 592);
     const int budget[] = {3, 4, 0, 0};  // level 3, the clock still at its budget
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(ShowsDigit(before, 484 + 16 * i, budget[i])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(ShowsDigit(before, 484 + 16 * i, budget[i])) << i;
     for (int y = 100; y < 127; ++y)
-        for (int x = 484; x < 548; ++x) ASSERT_EQ(after.At(x, y), WHITE_RGB) << x << "," << y;
+        for (int x = 484; x < 548; ++x)
+            ASSERT_EQ(after.At(x, y), WHITE_RGB) << x << "," << y;
     const Picture caption = ResourcePicture(126);
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 70; ++x)
             ASSERT_EQ(after.At(485 + x, 82 + y), caption.At(x, y)) << "the caption is drawn again";
     for (int y = 0; y < 660; ++y)
-        for (int x = 0; x < 460; ++x) ASSERT_NE(after.At(x, y), 0x00FFFFu) << "no ball";
+        for (int x = 0; x < 460; ++x)
+            ASSERT_NE(after.At(x, y), 0x00FFFFu) << "no ball";
 }
 
 }  // namespace

@@ -55,4 +55,6 @@ const EmbeddedResource* FindBitmapResource(int id) {
     return &found;
 }
 
-const EmbeddedResource* FindMenuResource(int) { return nullptr; }
+const EmbeddedResource* FindMenuResource(int) {
+    return nullptr;
+}

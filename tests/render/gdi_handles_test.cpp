@@ -9,7 +9,7 @@
 namespace {
 
 class GdiHandlesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { window = CreateClientSurface(8, 8); }
     void TearDown() override { DestroyClientSurface(window); }
     HDC window = nullptr;
@@ -125,8 +125,7 @@ TEST_F(GdiHandlesTest, MisuseIsReportedAndCounted) {
              return failed;
          },
          "still selected"},
-        {"made-up handle",
-         [&] { return !DeleteDC(reinterpret_cast<HDC>(0x7777)); },
+        {"made-up handle", [&] { return !DeleteDC(reinterpret_cast<HDC>(0x7777)); },
          "never gave out"},
         {"client surface destroyed twice",
          [&] {

@@ -25,8 +25,9 @@ TEST(LoadFailureTest, BrokenBitmapEndsTheProgramWithStatusOne) {
     PaintFrame(nullptr);  // the first paint still comes before the loop sees the quit
     std::string messages = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(messages, "bitmap resource 110 (fixture.bmp): header gives a file size of 122 "
-                        "bytes, the resource has 100\n");
+    EXPECT_EQ(messages,
+              "bitmap resource 110 (fixture.bmp): header gives a file size of 122 "
+              "bytes, the resource has 100\n");
     EXPECT_EQ(window_double.quit_code, 1);
     EXPECT_EQ(LiveMemoryDCs(), dcs);
     EXPECT_EQ(LiveBitmaps(), bitmaps);

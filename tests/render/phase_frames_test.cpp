@@ -7,7 +7,7 @@
 namespace {
 
 class PhaseFramesTest : public FrameTest {
-protected:
+  protected:
     // A run crashed at (25, 300): the explosions reach over the left wall.
     void Crash() {
         game.game_started = 1;
@@ -75,7 +75,8 @@ TEST_F(PhaseFramesTest, ClockRunningOutDrawsDigitsOnceMoreWithTheSmallExplosion)
     game.ball_x = 40;
     FillClientSurface(window_double.client, WHITE_RGB);
     Paint();
-    for (int i = 0; i < 3; ++i) ExpectShows(484 + 16 * i, 100, ResourcePicture(116), 16, 27);
+    for (int i = 0; i < 3; ++i)
+        ExpectShows(484 + 16 * i, 100, ResourcePicture(116), 16, 27);
     ExpectAll(532, 100, 16, 27, WHITE_RGB);  // a negative units digit has no picture
     EXPECT_EQ(game.crashed, 1);
     ExpectMaskedOver(course, 25, 605, 111, 110, 30, 30);
@@ -92,7 +93,8 @@ TEST_F(PhaseFramesTest, ClearBannerFrameIsFollowedByTheStartScreen) {
     // Only the banner differs from the course: no ball and no start banner.
     Picture banner_before(180, 25, {});
     for (int y = 50; y < 75; ++y)
-        for (int x = 150; x < 330; ++x) banner_before.pixels.push_back(course.At(x, y));
+        for (int x = 150; x < 330; ++x)
+            banner_before.pixels.push_back(course.At(x, y));
     ExpectMaskedOver(banner_before, 150, 50, 115, 114, 180, 25);
     Picture shown = Window(0, 0, 460, 660);
     for (int y = 0; y < 660; ++y)

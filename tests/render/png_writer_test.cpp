@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PngWriterTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_FALSE(scratch.path.empty()); }
     int FilesIn(const fs::path& dir) {
         return static_cast<int>(

@@ -39,7 +39,9 @@ void FrameTest::TearDown() {
     DestroyClientSurface(window_double.client);
 }
 
-void FrameTest::Paint() { PaintFrame(nullptr); }
+void FrameTest::Paint() {
+    PaintFrame(nullptr);
+}
 
 Picture FrameTest::Window(int x, int y, int width, int height) const {
     int surface_width = 0, surface_height = 0;

@@ -14,7 +14,7 @@
 Picture ResourcePicture(int id);
 
 class FrameTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     void Paint();

@@ -52,12 +52,13 @@ TEST_F(StartScreenTest, PlayfieldShowsTheStartOfTheCourse) {
     ExpectMaskedOver(running, 150, 50, 113, 112, 180, 30);
 
     Picture wall = ResourcePicture(105);
-    for (int x = 80; x < 460; x += 20) ExpectShows(x, 640, wall, 20, 20);
-    ExpectShows(0, 640, wall, 20, 20);    // the left wall's last tile
-    ExpectAll(20, 640, 60, 20, 0);        // the entrance gap shows the floor
+    for (int x = 80; x < 460; x += 20)
+        ExpectShows(x, 640, wall, 20, 20);
+    ExpectShows(0, 640, wall, 20, 20);  // the left wall's last tile
+    ExpectAll(20, 640, 60, 20, 0);      // the entrance gap shows the floor
     ExpectShows(0, 0, wall, 20, 20);
     ExpectShows(440, 320, wall, 20, 20);
-    ExpectAll(20, 0, 420, 20, 0);         // row 1 ends above the top edge
+    ExpectAll(20, 0, 420, 20, 0);                         // row 1 ends above the top edge
     ExpectShows(400, 300, ResourcePicture(102), 30, 30);  // obstacle 3 at its start
 }
 
@@ -67,13 +68,17 @@ TEST_F(StartScreenTest, FullyScrolledCourseShowsTheGoalRow) {
     game.ball_x = -100;  // out of the picture
     Paint();
     Picture wall = ResourcePicture(105), block = ResourcePicture(102);
-    for (int x = 20; x < 180; x += 20) ExpectShows(x, 0, wall, 20, 20);
-    for (int x = 280; x < 440; x += 20) ExpectShows(x, 0, wall, 20, 20);
+    for (int x = 20; x < 180; x += 20)
+        ExpectShows(x, 0, wall, 20, 20);
+    for (int x = 280; x < 440; x += 20)
+        ExpectShows(x, 0, wall, 20, 20);
     ExpectAll(180, 0, 41, 20, 0);  // the mouth, up to the roamers waiting at x 221
     ExpectShows(221, 0, block, 30, 20);
-    for (int x = 20; x < 380; x += 30) ExpectShows(x, 80, block, 30, 30);  // row 9
+    for (int x = 20; x < 380; x += 30)
+        ExpectShows(x, 80, block, 30, 30);  // row 9
     ExpectAll(380, 80, 60, 30, 0);
-    for (int x = 80; x < 440; x += 30) ExpectShows(x, 630, block, 30, 30);  // row 4
+    for (int x = 80; x < 440; x += 30)
+        ExpectShows(x, 630, block, 30, 30);  // row 4
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 WindowDouble window_double;
 HINSTANCE instance_handle = nullptr;
 
-HDC GetDC(HWND) { return window_double.client; }
-int ReleaseDC(HWND, HDC) { return 1; }
+HDC GetDC(HWND) {
+    return window_double.client;
+}
+int ReleaseDC(HWND, HDC) {
+    return 1;
+}
 
 HDC BeginPaint(HWND, PAINTSTRUCT* paint) {
     ++window_double.paints;
@@ -14,7 +18,9 @@ HDC BeginPaint(HWND, PAINTSTRUCT* paint) {
     return window_double.client;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND, const PAINTSTRUCT*) {
+    return TRUE;
+}
 
 BOOL InvalidateRect(HWND, const RECT*, BOOL) {
     ++window_double.invalidations;
@@ -26,4 +32,6 @@ BOOL GetKeyboardState(BYTE* key_state) {
     return TRUE;
 }
 
-void PostQuitMessage(int exit_code) { window_double.quit_code = exit_code; }
+void PostQuitMessage(int exit_code) {
+    window_double.quit_code = exit_code;
+}

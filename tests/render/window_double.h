@@ -5,10 +5,10 @@
 #include "game/platform_calls.h"
 
 struct WindowDouble {
-    HDC client = nullptr;       // what GetDC and BeginPaint hand out
-    int paints = 0;             // BeginPaint calls
-    int invalidations = 0;      // InvalidateRect calls
-    int quit_code = -1;         // the last PostQuitMessage, -1 for none
+    HDC client = nullptr;   // what GetDC and BeginPaint hand out
+    int paints = 0;         // BeginPaint calls
+    int invalidations = 0;  // InvalidateRect calls
+    int quit_code = -1;     // the last PostQuitMessage, -1 for none
 };
 
 extern WindowDouble window_double;

@@ -47,7 +47,9 @@ Box BoxOf(const BmpFile& bmp, const std::function<bool(int)>& wanted) {
     return box;
 }
 
-std::set<int> ColoursOf(const BmpFile& bmp) { return {bmp.pixels.begin(), bmp.pixels.end()}; }
+std::set<int> ColoursOf(const BmpFile& bmp) {
+    return {bmp.pixels.begin(), bmp.pixels.end()};
+}
 
 class EveryBitmap : public testing::TestWithParam<ExpectedBitmap> {};
 
@@ -76,18 +78,23 @@ TEST_P(EveryBitmap, HasTheResourceFormat) {
         0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
         0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
     };
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(bmp.palette[i], kStandardPalette[i]) << "palette entry " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(bmp.palette[i], kStandardPalette[i]) << "palette entry " << i;
 
     const std::set<int> allowed = {BLACK, TEAL, GREY, RED, YELLOW, CYAN, WHITE};
-    for (int colour : ColoursOf(bmp)) EXPECT_TRUE(allowed.count(colour)) << "colour index " << colour;
+    for (int colour : ColoursOf(bmp))
+        EXPECT_TRUE(allowed.count(colour)) << "colour index " << colour;
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, EveryBitmap, testing::ValuesIn(EXPECTED_BITMAPS),
-                         [](const testing::TestParamInfo<ExpectedBitmap>& info) { return "id" + std::to_string(info.param.id); });
+                         [](const testing::TestParamInfo<ExpectedBitmap>& info) {
+                             return "id" + std::to_string(info.param.id);
+                         });
 
 TEST(ResourceFolder, HoldsExactlyTheTwentySevenBitmaps) {
     std::set<std::string> expected, found;
-    for (const ExpectedBitmap& e : EXPECTED_BITMAPS) expected.insert(FileName(e));
+    for (const ExpectedBitmap& e : EXPECTED_BITMAPS)
+        expected.insert(FileName(e));
     for (const auto& item : std::filesystem::directory_iterator(VELKOR2_RESOURCE_DIR)) {
         if (item.path().extension() == ".bmp") found.insert(item.path().filename().string());
     }
@@ -129,16 +136,19 @@ TEST(SmallExplosion, MaskIsTheBurstGrownByOneGivingABlackRim) {
     EXPECT_EQ(ColoursOf(burst), (std::set<int>{BLACK, RED, YELLOW}));
     EXPECT_EQ(ColoursOf(mask), (std::set<int>{BLACK, WHITE}));
 
-    auto painted = [&](int x, int y) { return x >= 0 && y >= 0 && x < 30 && y < 30 && burst.at(x, y) != BLACK; };
+    auto painted = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < 30 && y < 30 && burst.at(x, y) != BLACK;
+    };
     int rim = 0;
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 30; ++x) {
-            const bool grown = painted(x, y) || painted(x - 1, y) || painted(x + 1, y) || painted(x, y - 1) ||
-                               painted(x, y + 1);
+            const bool grown = painted(x, y) || painted(x - 1, y) || painted(x + 1, y) ||
+                               painted(x, y - 1) || painted(x, y + 1);
             ASSERT_EQ(mask.at(x, y), grown ? BLACK : WHITE) << "at " << x << "," << y;
             if (grown && !painted(x, y)) ++rim;
             // The burst's own edge is red, the yellow stays inside it.
-            if (painted(x, y) && (!painted(x - 1, y) || !painted(x + 1, y) || !painted(x, y - 1) || !painted(x, y + 1))) {
+            if (painted(x, y) && (!painted(x - 1, y) || !painted(x + 1, y) || !painted(x, y - 1) ||
+                                  !painted(x, y + 1))) {
                 EXPECT_EQ(burst.at(x, y), RED) << "edge at " << x << "," << y;
             }
         }
@@ -186,10 +196,13 @@ TEST(Ball, IsACyanDiscThirteenAcrossCentred) {
         }
     }
     EXPECT_EQ(ball.at(1, 1), BLACK) << "a disc, not a square";
-    for (int x = 1; x <= 13; ++x) EXPECT_EQ(ball.at(x, 7), CYAN);
+    for (int x = 1; x <= 13; ++x)
+        EXPECT_EQ(ball.at(x, 7), CYAN);
 }
 
-TEST(Floor, IsSolidBlack) { EXPECT_EQ(ColoursOf(Load(101)), std::set<int>{BLACK}); }
+TEST(Floor, IsSolidBlack) {
+    EXPECT_EQ(ColoursOf(Load(101)), std::set<int>{BLACK});
+}
 
 // Raised tiles: red face, two white rows and columns at the top and left, two
 // grey at the bottom and right (the block adds a teal outer edge), black corners.
@@ -206,7 +219,8 @@ TEST(Tiles, HaveTheirFaceBevelsAndBlackCorners) {
         const BmpFile bmp = Load(tile.id);
         const int face_last = tile.size - (tile.teal_edge ? 4 : 3);
         for (int y = 2; y <= face_last; ++y)
-            for (int x = 2; x <= face_last; ++x) ASSERT_EQ(bmp.at(x, y), RED) << x << "," << y;
+            for (int x = 2; x <= face_last; ++x)
+                ASSERT_EQ(bmp.at(x, y), RED) << x << "," << y;
         for (int i = 2; i <= face_last; ++i) {
             SCOPED_TRACE(i);
             for (int edge : {0, 1}) {
@@ -224,7 +238,8 @@ TEST(Tiles, HaveTheirFaceBevelsAndBlackCorners) {
         }
         const int last = tile.size - 1;
         for (int y : {0, last})
-            for (int x : {0, last}) EXPECT_EQ(bmp.at(x, y), BLACK) << x << "," << y;
+            for (int x : {0, last})
+                EXPECT_EQ(bmp.at(x, y), BLACK) << x << "," << y;
         if (tile.black_pixels >= 0) {
             EXPECT_EQ(std::count(bmp.pixels.begin(), bmp.pixels.end(), BLACK), tile.black_pixels);
         }
@@ -244,10 +259,10 @@ TEST(Captions, KeepTheirInkInsideTheirGlyphAreas) {
         {114, BLACK, YELLOW, 0, 0, 179, 24},  // clear banner
         {126, WHITE, BLACK, 0, 0, 69, 14},    // time caption, as copied 70x15
         {127, WHITE, BLACK, 0, 3, 69, 14},    // level captions, copied 70x15
-        {128, WHITE, BLACK, 0, 3, 63, 14},
-        {129, WHITE, BLACK, 0, 3, 66, 14},
+        {128, WHITE, BLACK, 0, 3, 63, 14},   {129, WHITE, BLACK, 0, 3, 66, 14},
     };
-    for (int n = 0; n < 10; ++n) areas.push_back({116 + n, WHITE, BLACK, 0, 5, 15, 24});
+    for (int n = 0; n < 10; ++n)
+        areas.push_back({116 + n, WHITE, BLACK, 0, 5, 15, 24});
 
     for (const GlyphArea& area : areas) {
         SCOPED_TRACE("bitmap " + std::to_string(area.id));
@@ -268,7 +283,8 @@ TEST(Digits, AreTenDifferentPicturesOnOneBaseline) {
         const Box box = BoxOf(digit, [](int c) { return c == BLACK; });
         EXPECT_EQ(box.bottom, 24) << "digit " << n;
         EXPECT_GE(box.bottom - box.top, 16) << "digit " << n << " fills most of rows 5 to 24";
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), digit.pixels), 0) << "digit " << n << " repeats another";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), digit.pixels), 0)
+            << "digit " << n << " repeats another";
         seen.push_back(digit.pixels);
     }
 }

@@ -25,7 +25,7 @@ std::string Contents(const fs::path& path) {
 }
 
 class Generator : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         work = fs::temp_directory_path() / ("velkor2-bitmaps-" + std::to_string(getpid()));
         fs::remove_all(work);
@@ -36,7 +36,8 @@ protected:
     // Exit status of the generator; its standard error lands in stderr_text.
     int Run(const std::string& arguments) {
         const fs::path err = work / "stderr.txt";
-        const std::string command = std::string(MAKE_BITMAPS) + " " + arguments + " 2>" + err.string();
+        const std::string command =
+            std::string(MAKE_BITMAPS) + " " + arguments + " 2>" + err.string();
         const int status = std::system(command.c_str());
         stderr_text = Contents(err);
         fs::remove(err);
@@ -69,7 +70,8 @@ TEST_F(Generator, RedrawsTheCommittedFilesByteForByteEveryRun) {
                 << item.path().filename() << " differs from the generator's";
         }
         EXPECT_EQ(bitmaps, 27);
-        EXPECT_TRUE(Contents(out / "sheet.png") == Contents(VELKOR2_SHEET)) << "contact sheet differs";
+        EXPECT_TRUE(Contents(out / "sheet.png") == Contents(VELKOR2_SHEET))
+            << "contact sheet differs";
     }
 }
 

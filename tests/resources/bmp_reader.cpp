@@ -19,7 +19,8 @@ std::uint16_t Read16(const std::vector<std::uint8_t>& b, std::size_t at) {
 std::string ReadBmp4(const std::string& path, BmpFile& out) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return path + ": cannot open";
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
     out.bytes_read = b.size();
     if (b.size() < 14 + 40 + 64) return path + ": shorter than the headers and palette";
     if (b[0] != 'B' || b[1] != 'M') return path + ": no BM signature";
@@ -35,7 +36,8 @@ std::string ReadBmp4(const std::string& path, BmpFile& out) {
     out.x_pixels_per_metre = std::int32_t(Read32(b, 38));
     out.y_pixels_per_metre = std::int32_t(Read32(b, 42));
     out.colours_used = Read32(b, 46);
-    for (std::size_t i = 0; i < 16; ++i) out.palette[i] = Read32(b, 54 + 4 * i);
+    for (std::size_t i = 0; i < 16; ++i)
+        out.palette[i] = Read32(b, 54 + 4 * i);
 
     if (out.bits_per_pixel != 4 || out.compression != 0) return path + ": not 4-bit uncompressed";
     if (out.width <= 0 || out.height <= 0 || out.width > 4096 || out.height > 4096) {

@@ -21,7 +21,7 @@ struct BmpFile {
     std::uint32_t colours_used = 0;
     std::array<std::uint32_t, 16> palette{};  // B, G, R, 0 as one little-endian word
     std::size_t bytes_read = 0;
-    std::vector<std::uint8_t> pixels;          // palette indices, top row first
+    std::vector<std::uint8_t> pixels;  // palette indices, top row first
 
     int at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
 };

@@ -41,10 +41,11 @@ constexpr ExpectedBitmap EXPECTED_BITMAPS[] = {
 };
 
 // The bitmap's file name inside resources/.
-inline std::string FileName(const ExpectedBitmap& bitmap)
-{
+inline std::string FileName(const ExpectedBitmap& bitmap) {
     return std::to_string(bitmap.id) + "-" + bitmap.name + ".bmp";
 }
 
 // How a failing parameterised test names its bitmap.
-inline void PrintTo(const ExpectedBitmap& bitmap, std::ostream* out) { *out << FileName(bitmap); }
+inline void PrintTo(const ExpectedBitmap& bitmap, std::ostream* out) {
+    *out << FileName(bitmap);
+}

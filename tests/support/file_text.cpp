@@ -3,8 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-std::string FileText(const std::string& path)
-{
+std::string FileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();

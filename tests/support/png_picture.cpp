@@ -2,8 +2,7 @@
 
 #include <png.h>
 
-bool ReadPng(const std::string& path, Picture* picture, std::string* error)
-{
+bool ReadPng(const std::string& path, Picture* picture, std::string* error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     std::vector<png_byte> bytes;
@@ -22,7 +21,8 @@ bool ReadPng(const std::string& path, Picture* picture, std::string* error)
     picture->height = static_cast<int>(image.height);
     picture->pixels.clear();
     for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-        picture->pixels.push_back(static_cast<std::uint32_t>(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]));
+        picture->pixels.push_back(
+            static_cast<std::uint32_t>(bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2]));
     }
     return true;
 }

@@ -10,4 +10,5 @@ struct ProgramRun {
 };
 
 // Runs "PROGRAM ARGUMENTS" from inside `folder`, which also holds the captured output meanwhile.
-ProgramRun RunIn(const std::string& folder, const std::string& program, const std::string& arguments);
+ProgramRun RunIn(const std::string& folder, const std::string& program,
+                 const std::string& arguments);

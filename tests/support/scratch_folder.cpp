@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string MakeFolder(const std::string& name)
-{
+std::string MakeFolder(const std::string& name) {
     std::string pattern = "/tmp/velkor2-" + name + "-XXXXXX";
     return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
@@ -17,8 +16,7 @@ std::string MakeFolder(const std::string& name)
 
 ScratchFolder::ScratchFolder(const std::string& name) : path(MakeFolder(name)) {}
 
-ScratchFolder::~ScratchFolder()
-{
+ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }

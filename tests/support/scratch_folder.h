@@ -4,7 +4,7 @@
 #include <string>
 
 class ScratchFolder {
-public:
+  public:
     // Makes /tmp/velkor2-NAME-XXXXXX; `path` stays empty when it cannot.
     explicit ScratchFolder(const std::string& name);
     // Removes the folder and everything in it.

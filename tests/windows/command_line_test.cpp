@@ -6,8 +6,8 @@
 namespace {
 
 struct Case {
-  const char* command_line;
-  bool has_unpaced;
+    const char* command_line;
+    bool has_unpaced;
 };
 
 constexpr Case kCases[] = {
@@ -31,8 +31,8 @@ constexpr Case kCases[] = {
 };
 
 TEST(CommandLine, FindsTheUnpacedWordOnlyAsAWholeArgument) {
-  for (const Case& c : kCases)
-    EXPECT_EQ(CommandLineHasWord(c.command_line, "--unpaced"), c.has_unpaced) << c.command_line;
+    for (const Case& c : kCases)
+        EXPECT_EQ(CommandLineHasWord(c.command_line, "--unpaced"), c.has_unpaced) << c.command_line;
 }
 
 }  // namespace

@@ -20,108 +20,117 @@ constexpr uint16_t kJapanese = 1041;
 
 // Read once; a missing or broken exe fails each test with the reader's one-line reason.
 const std::vector<uint8_t>& Exe() {
-  static const std::vector<uint8_t> image = ReadWholeFile(VELKOR2_EXE_PATH);
-  return image;
+    static const std::vector<uint8_t> image = ReadWholeFile(VELKOR2_EXE_PATH);
+    return image;
 }
 
 std::vector<PeResource> ResourcesOfType(int32_t type) {
-  std::vector<PeResource> all = ReadResources(Exe()), of_type;
-  std::copy_if(all.begin(), all.end(), std::back_inserter(of_type),
-               [type](const PeResource& r) { return r.type == type; });
-  return of_type;
+    std::vector<PeResource> all = ReadResources(Exe()), of_type;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(of_type),
+                 [type](const PeResource& r) { return r.type == type; });
+    return of_type;
 }
 
 TEST(ExeLayout, IsA32BitGuiProgram) {
-  PeHeaders headers = ReadPeHeaders(Exe());
-  EXPECT_EQ(headers.machine, 0x14C);
-  EXPECT_EQ(headers.optional_magic, 0x10B);
-  EXPECT_EQ(headers.subsystem, 2);
+    PeHeaders headers = ReadPeHeaders(Exe());
+    EXPECT_EQ(headers.machine, 0x14C);
+    EXPECT_EQ(headers.optional_magic, 0x10B);
+    EXPECT_EQ(headers.subsystem, 2);
 }
 
 TEST(ExeLayout, ImportsOnlySystemDlls) {
-  // Anything else (libgcc_s, libstdc++, libwinpthread) would have to ship beside the exe.
-  const std::array<std::string, 5> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                                  "msvcrt.dll", "winmm.dll"};
-  std::vector<std::string> dlls = ReadImportedDlls(Exe());
-  EXPECT_FALSE(dlls.empty());
-  for (std::string dll : dlls) {
-    std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char c) { return std::tolower(c); });
-    EXPECT_NE(std::find(system_dlls.begin(), system_dlls.end(), dll), system_dlls.end()) << dll;
-  }
+    // Anything else (libgcc_s, libstdc++, libwinpthread) would have to ship beside the exe.
+    const std::array<std::string, 5> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                                    "msvcrt.dll", "winmm.dll"};
+    std::vector<std::string> dlls = ReadImportedDlls(Exe());
+    EXPECT_FALSE(dlls.empty());
+    for (std::string dll : dlls) {
+        std::transform(dll.begin(), dll.end(), dll.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        EXPECT_NE(std::find(system_dlls.begin(), system_dlls.end(), dll), system_dlls.end()) << dll;
+    }
 }
 
 // The standard 16-colour VGA palette as the bitmaps store it: blue, green, red, 0.
 constexpr uint8_t kVgaPalette[16][3] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
 
 int32_t I32(const std::vector<uint8_t>& d, size_t at) {
-  return static_cast<int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t{d[at + 3]} << 24);
+    return static_cast<int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 |
+                                uint32_t{d[at + 3]} << 24);
 }
-int32_t I16(const std::vector<uint8_t>& d, size_t at) { return d[at] | d[at + 1] << 8; }
+int32_t I16(const std::vector<uint8_t>& d, size_t at) {
+    return d[at] | d[at + 1] << 8;
+}
 
 TEST(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
-  std::vector<PeResource> bitmaps = ResourcesOfType(kBitmapType);
-  EXPECT_EQ(bitmaps.size(), std::size(EXPECTED_BITMAPS));
-  for (const ExpectedBitmap& expected : EXPECTED_BITMAPS) {
-    SCOPED_TRACE(FileName(expected));
-    auto found = std::find_if(bitmaps.begin(), bitmaps.end(),
-                              [&](const PeResource& r) { return r.id == expected.id; });
-    ASSERT_NE(found, bitmaps.end()) << "no bitmap resource " << expected.id;
-    EXPECT_EQ(found->language, kJapanese);
-    const std::vector<uint8_t>& dib = found->data;
-    int32_t stride = (expected.width * 4 + 31) / 32 * 4;
-    ASSERT_EQ(dib.size(), 40u + 64u + size_t(stride * expected.height));
-    EXPECT_EQ(I32(dib, 0), 40);                 // information header size
-    EXPECT_EQ(I32(dib, 4), expected.width);
-    EXPECT_EQ(I32(dib, 8), expected.height);    // positive: rows bottom-up
-    EXPECT_EQ(I16(dib, 12), 1);                 // planes
-    EXPECT_EQ(I16(dib, 14), 4);                 // bits per pixel
-    EXPECT_EQ(I32(dib, 16), 0);                 // uncompressed
-    for (int c = 0; c < 16; ++c) {
-      const uint8_t* entry = &dib[40 + 4 * c];
-      EXPECT_EQ((std::array{entry[0], entry[1], entry[2]}),
-                (std::array{kVgaPalette[c][2], kVgaPalette[c][1], kVgaPalette[c][0]}))
-          << "palette entry " << c;
+    std::vector<PeResource> bitmaps = ResourcesOfType(kBitmapType);
+    EXPECT_EQ(bitmaps.size(), std::size(EXPECTED_BITMAPS));
+    for (const ExpectedBitmap& expected : EXPECTED_BITMAPS) {
+        SCOPED_TRACE(FileName(expected));
+        auto found = std::find_if(bitmaps.begin(), bitmaps.end(),
+                                  [&](const PeResource& r) { return r.id == expected.id; });
+        ASSERT_NE(found, bitmaps.end()) << "no bitmap resource " << expected.id;
+        EXPECT_EQ(found->language, kJapanese);
+        const std::vector<uint8_t>& dib = found->data;
+        int32_t stride = (expected.width * 4 + 31) / 32 * 4;
+        ASSERT_EQ(dib.size(), 40u + 64u + size_t(stride * expected.height));
+        EXPECT_EQ(I32(dib, 0), 40);  // information header size
+        EXPECT_EQ(I32(dib, 4), expected.width);
+        EXPECT_EQ(I32(dib, 8), expected.height);  // positive: rows bottom-up
+        EXPECT_EQ(I16(dib, 12), 1);               // planes
+        EXPECT_EQ(I16(dib, 14), 4);               // bits per pixel
+        EXPECT_EQ(I32(dib, 16), 0);               // uncompressed
+        for (int c = 0; c < 16; ++c) {
+            const uint8_t* entry = &dib[40 + 4 * c];
+            EXPECT_EQ((std::array{entry[0], entry[1], entry[2]}),
+                      (std::array{kVgaPalette[c][2], kVgaPalette[c][1], kVgaPalette[c][0]}))
+                << "palette entry " << c;
+        }
+        // The resource is the file without its 14-byte file header: a stale build shows here.
+        std::vector<uint8_t> file =
+            ReadWholeFile(std::string(VELKOR2_RESOURCE_DIR) + "/" + FileName(expected));
+        ASSERT_GT(file.size(), 14u);
+        EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14, file.end()))
+            << "resource differs from the file";
     }
-    // The resource is the file without its 14-byte file header: a stale build shows here.
-    std::vector<uint8_t> file = ReadWholeFile(std::string(VELKOR2_RESOURCE_DIR) + "/" + FileName(expected));
-    ASSERT_GT(file.size(), 14u);
-    EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14, file.end()))
-        << "resource differs from the file";
-  }
 }
 
 }  // namespace
 
 // gtest finds this through the namespace of MenuEntry.
 void PrintTo(const MenuEntry& entry, std::ostream* out) {
-  *out << (entry.popup ? "popup " : "item ") << entry.id << " flags " << entry.flags << " [";
-  for (char16_t unit : entry.text) *out << " U+" << std::hex << unsigned(unit) << std::dec;
-  *out << " ] {";
-  for (const MenuEntry& child : entry.children) PrintTo(child, out), *out << "; ";
-  *out << "}";
+    *out << (entry.popup ? "popup " : "item ") << entry.id << " flags " << entry.flags << " [";
+    for (char16_t unit : entry.text)
+        *out << " U+" << std::hex << unsigned(unit) << std::dec;
+    *out << " ] {";
+    for (const MenuEntry& child : entry.children)
+        PrintTo(child, out), *out << "; ";
+    *out << "}";
 }
 
 namespace {
 
-MenuEntry Item(std::u16string text, uint16_t id) { return {0, false, id, std::move(text), {}}; }
+MenuEntry Item(std::u16string text, uint16_t id) {
+    return {0, false, id, std::move(text), {}};
+}
 MenuEntry Popup(std::u16string text, std::vector<MenuEntry> items) {
-  return {0, true, 0, std::move(text), std::move(items)};
+    return {0, true, 0, std::move(text), std::move(items)};
 }
 
 TEST(ExeLayout, HoldsTheJapaneseMenu) {
-  std::vector<PeResource> menus = ResourcesOfType(kMenuType);
-  ASSERT_EQ(menus.size(), 1u);
-  EXPECT_EQ(menus[0].id, 104);
-  EXPECT_EQ(menus[0].language, kJapanese);
-  const std::vector<MenuEntry> expected = {
-      Popup(u" FILE(&f)", {Item(u"リセット(&r)", 40002), Item(u"終了(&s)", 40001)}),
-      Popup(u"難易度(&n)", {Item(u"レベル１(&1)", 40003), Item(u"レベル２(&2)", 40004),
-                           Item(u"レベル３(&3)", 40005)}),
-  };
-  EXPECT_EQ(DecodeMenuTemplate(menus[0].data), expected);
+    std::vector<PeResource> menus = ResourcesOfType(kMenuType);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].id, 104);
+    EXPECT_EQ(menus[0].language, kJapanese);
+    const std::vector<MenuEntry> expected = {
+        Popup(u" FILE(&f)", {Item(u"リセット(&r)", 40002), Item(u"終了(&s)", 40001)}),
+        Popup(u"難易度(&n)", {Item(u"レベル１(&1)", 40003), Item(u"レベル２(&2)", 40004),
+                              Item(u"レベル３(&3)", 40005)}),
+    };
+    EXPECT_EQ(DecodeMenuTemplate(menus[0].data), expected);
 }
 
 }  // namespace
