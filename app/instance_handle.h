@@ -1,4 +1,4 @@
-// The module instance WinMain receives; window creation loads the bitmaps through it.
+// The module instance WinMain receives; window creation hands it to the bitmap loader.
 #pragma once
 
 #include "game/platform_calls.h"

@@ -1,7 +1,7 @@
 #include "app/instance_handle.h"
-#include "app/pacing.h"
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "pacing/tick_slot.h"
 
 HINSTANCE instance_handle = nullptr;
 

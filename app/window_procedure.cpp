@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/instance_handle.h"
 #include "app/shell.h"
 #include "game/game.h"
 #include "render/render.h"
@@ -6,7 +7,7 @@
 LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
-            LoadAssets(window);
+            LoadAssets(window, instance_handle);
             return 0;
         case WM_DESTROY:
             ReleaseAssets();

@@ -1,5 +1,5 @@
 // The whole game on a stream of events made from the fuzzer's bytes: the real WinMain, window
-// layer and headless backend, with the game's invariants checked after every message.
+// layer and headless host, with the game's invariants checked after every message.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -11,12 +11,12 @@
 
 #include "app/shell.h"
 #include "game/game_state.h"
-#include "platform/gdi_counts.h"
-#include "platform/headless_backend.h"
-#include "platform/replay_file.h"
-#include "platform/window_layer.h"
+#include "hosts/headless/headless_host.h"
 #include "render/drawing_surfaces.h"
-#include "tests/reliability/forwarding_backend.h"
+#include "replay/replay_file.h"
+#include "tests/support/forwarding_host.h"
+#include "winapi/gdi/gdi_counts.h"
+#include "winapi/window_layer.h"
 
 namespace {
 
@@ -143,18 +143,18 @@ Replay ReplayFrom(const std::uint8_t* data, std::size_t size) {
     return replay;
 }
 
-// The real headless backend underneath; the game is checked after each message.
-class CheckingBackend final : public ForwardingBackend {
+// The real headless host underneath; the game is checked after each message.
+class CheckingHost final : public ForwardingHost {
   public:
-    using ForwardingBackend::ForwardingBackend;
+    using ForwardingHost::ForwardingHost;
 
     void WindowDestroyed() override {
-        ForwardingBackend::WindowDestroyed();
+        ForwardingHost::WindowDestroyed();
         if (LiveMemoryDCs() != 0) Broken("memory DCs left after the window", LiveMemoryDCs());
         if (LiveBitmaps() != 0) Broken("bitmaps left after the window", LiveBitmaps());
     }
     void MessageHandled(const HandledMessage& handled) override {
-        ForwardingBackend::MessageHandled(handled);
+        ForwardingHost::MessageHandled(handled);
         Check(handled);
     }
 
@@ -236,13 +236,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     OutputFile trace;
     if (!trace.Open("/dev/null", "trace", &error)) Broken("cannot open /dev/null", 0);
-    HeadlessBackend headless(replay, &trace, shots_folder);
-    CheckingBackend checking(&headless);
-    SetBackend(&checking);
+    TraceWriter trace_writer(&trace, game);
+    HeadlessHost headless(replay, &trace_writer, shots_folder);
+    CheckingHost checking(&headless);
+    SetHost(&checking);
     char no_arguments[] = "";
     int status =
         WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
-    SetBackend(nullptr);
+    SetHost(nullptr);
 
     if (status != 0) Broken("exit status", status);
     if (!checking.Finish(&error)) Broken("the outputs failed", 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 namespace {
 

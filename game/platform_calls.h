@@ -5,5 +5,5 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "platform/winapi.h"
+#include "winapi/winapi.h"
 #endif

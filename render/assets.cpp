@@ -1,4 +1,3 @@
-#include "app/instance_handle.h"
 #include "game/game_state.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
@@ -28,11 +27,11 @@ HDC CreatePanelDC(HDC window_dc, int slot) {
 
 }  // namespace
 
-void LoadAssets(HWND window) {
+void LoadAssets(HWND window, HINSTANCE instance) {
     for (int slot = 0; slot < BITMAP_COUNT; ++slot)
-        surfaces.bitmaps[slot] = static_cast<HBITMAP>(
-            LoadImageA(instance_handle, MAKEINTRESOURCEA(BitmapResourceId(slot)), IMAGE_BITMAP, 0,
-                       0, LR_CREATEDIBSECTION));
+        surfaces.bitmaps[slot] =
+            static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(BitmapResourceId(slot)),
+                                            IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     // The game can't run without its pictures: the loader has said which one is broken, and
     // the program ends with status 1 before the first tick.
     if (!AllBitmapsLoaded()) {

@@ -3,6 +3,7 @@
 
 #include "game/platform_calls.h"
 
-void LoadAssets(HWND window);
+// The bitmaps come from the module instance WinMain was given.
+void LoadAssets(HWND window, HINSTANCE instance);
 void ReleaseAssets();
 void PaintFrame(HWND window);

@@ -1,6 +1,6 @@
 // Windows pacing: one loop tick (and the paint it asks for) per display refresh, unless the
 // player starts the game with the word --unpaced for the original as-fast-as-possible timing.
-#include "app/pacing.h"
+#include "pacing/tick_slot.h"
 
 #include <windows.h>
 

@@ -15,11 +15,11 @@
 
 #include "app/shell.h"
 #include "game/game_state.h"
-#include "platform/gdi_counts.h"
-#include "platform/headless_backend.h"
-#include "platform/replay_file.h"
-#include "platform/window_layer.h"
-#include "tests/reliability/forwarding_backend.h"
+#include "hosts/headless/headless_host.h"
+#include "replay/replay_file.h"
+#include "tests/support/forwarding_host.h"
+#include "winapi/gdi/gdi_counts.h"
+#include "winapi/window_layer.h"
 
 namespace {
 
@@ -80,29 +80,29 @@ Replay SoakReplay(const Replay& route) {
     return soak;
 }
 
-// The real headless backend, with the memory taken after the first thousand ticks and at
+// The real headless host, with the memory taken after the first thousand ticks and at
 // the last tick, and the phases counted.
-class SoakBackend final : public ForwardingBackend {
+class SoakHost final : public ForwardingHost {
   public:
-    SoakBackend(HeadlessBackend* headless, std::int64_t last_tick)
-        : ForwardingBackend(headless), last_tick_(last_tick) {}
+    SoakHost(HeadlessHost* headless, std::int64_t last_tick)
+        : ForwardingHost(headless), last_tick_(last_tick) {}
 
     long long rss_early = 0, rss_end = 0;
     long long ticks = 0, paints = 0, clears = 0, crashes = 0;
     int dcs_after_window = -1, bitmaps_after_window = -1;
 
     void WindowDestroyed() override {
-        ForwardingBackend::WindowDestroyed();
+        ForwardingHost::WindowDestroyed();
         dcs_after_window = LiveMemoryDCs();
         bitmaps_after_window = LiveBitmaps();
     }
-    void DeliverDue(std::int64_t loop_ticks) override {
+    void BeginPoll(std::int64_t loop_ticks) override {
         if (rss_early == 0 && loop_ticks >= 1000) rss_early = ResidentBytes();
         if (rss_end == 0 && loop_ticks >= last_tick_) rss_end = ResidentBytes();
-        ForwardingBackend::DeliverDue(loop_ticks);
+        ForwardingHost::BeginPoll(loop_ticks);
     }
     void MessageHandled(const HandledMessage& handled) override {
-        ForwardingBackend::MessageHandled(handled);
+        ForwardingHost::MessageHandled(handled);
         ticks = handled.loop_ticks;
         paints = handled.paints;
         if (handled.message != WM_TIMER) return;
@@ -153,40 +153,39 @@ void BM_Soak(benchmark::State& state) {
     for (auto _ : state) {
         ResetWindowLayer();
         game = GameState{};
-        HeadlessBackend headless(soak, nullptr, shots);
-        SoakBackend backend(&headless, soak.events.back().tick);
-        SetBackend(&backend);
+        HeadlessHost headless(soak, nullptr, shots);
+        SoakHost host(&headless, soak.events.back().tick);
+        SetHost(&host);
         char no_arguments[] = "";
         int status = WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments,
                              SW_SHOWDEFAULT);
-        SetBackend(nullptr);
-        bool finished = backend.Finish(&error);
+        SetHost(nullptr);
+        bool finished = host.Finish(&error);
 
-        state.counters["ticks"] = static_cast<double>(backend.ticks);
-        state.counters["paints"] = static_cast<double>(backend.paints);
-        state.counters["clears"] = static_cast<double>(backend.clears);
-        state.counters["crashes"] = static_cast<double>(backend.crashes);
-        state.counters["rss_1000_KiB"] = static_cast<double>(backend.rss_early / 1024);
-        state.counters["rss_end_KiB"] = static_cast<double>(backend.rss_end / 1024);
-        const long long growth = backend.rss_end - backend.rss_early;
+        state.counters["ticks"] = static_cast<double>(host.ticks);
+        state.counters["paints"] = static_cast<double>(host.paints);
+        state.counters["clears"] = static_cast<double>(host.clears);
+        state.counters["crashes"] = static_cast<double>(host.crashes);
+        state.counters["rss_1000_KiB"] = static_cast<double>(host.rss_early / 1024);
+        state.counters["rss_end_KiB"] = static_cast<double>(host.rss_end / 1024);
+        const long long growth = host.rss_end - host.rss_early;
         state.counters["rss_growth_KiB"] = static_cast<double>(growth / 1024);
         std::printf(
             "soak: %lld ticks, %lld paints, %lld stage clears, %lld crashes; resident "
             "%lld KiB after 1000 ticks, %lld KiB at the end; after the window %d DCs, "
             "%d bitmaps, %d GDI misuses\n",
-            backend.ticks, backend.paints, backend.clears, backend.crashes,
-            backend.rss_early / 1024, backend.rss_end / 1024, backend.dcs_after_window,
-            backend.bitmaps_after_window, GdiMisuses());
+            host.ticks, host.paints, host.clears, host.crashes, host.rss_early / 1024,
+            host.rss_end / 1024, host.dcs_after_window, host.bitmaps_after_window, GdiMisuses());
 
         if (status != 0 || !finished)
             state.SkipWithError("the run did not end cleanly");
-        else if (backend.ticks < 10000000)
+        else if (host.ticks < 10000000)
             state.SkipWithError("fewer than ten million ticks");
-        else if (backend.clears != CYCLES)
+        else if (host.clears != CYCLES)
             state.SkipWithError("a stage clear was missed");
         else if (growth > MIB)
             state.SkipWithError("resident memory grew by more than 1 MiB");
-        else if (backend.dcs_after_window != 0 || backend.bitmaps_after_window != 0)
+        else if (host.dcs_after_window != 0 || host.bitmaps_after_window != 0)
             state.SkipWithError("GDI objects outlived the window");
         else if (GdiMisuses() != 0)
             state.SkipWithError("GDI objects were misused");

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/client_surface.h"
 #include "render/render.h"
 #include "tests/render/window_double.h"
+#include "winapi/gdi/client_surface.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int CLIENT_HEIGHT = 660;
 void BM_PaintFrame(benchmark::State& state) {
     game = GameState{};
     window_double.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
-    LoadAssets(nullptr);
+    LoadAssets(nullptr, nullptr);
     // Mid-scroll with the clock still: every paint draws the same full frame.
     game.game_started = 1;
     game.time_limit = 4000;

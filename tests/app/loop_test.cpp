@@ -1,4 +1,4 @@
-// The real WinMain and WndProc driven by small replays, watched from the backend.
+// The real WinMain and WndProc driven by small replays, watched from the host.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,9 +6,9 @@
 
 #include "app/shell.h"
 #include "game/game_state.h"
-#include "platform/backend.h"
-#include "platform/replay_delivery.h"
-#include "platform/window_layer.h"
+#include "hosts/headless/headless_host.h"
+#include "tests/support/forwarding_host.h"
+#include "winapi/window_layer.h"
 
 namespace {
 
@@ -21,42 +21,22 @@ struct Handled {
     GameState after;
 };
 
-// Delivers a replay as the headless runner does and keeps every handled message.
-class RecordingBackend final : public Backend {
+// The headless host, untraced, with every handled message and every wait kept.
+class WatchingHost final : public ForwardingHost {
   public:
-    explicit RecordingBackend(const Replay& replay) : cursor_(replay) {}
+    using ForwardingHost::ForwardingHost;
 
     std::vector<Handled> handled;
     std::vector<std::int64_t> waits;  // T at each wait
 
-    void WindowCreated(const char*, int, int) override {}
-    void WindowDestroyed() override {}
-    void DeliverDue(std::int64_t loop_ticks) override {
-        if (cursor_.Finished())
-            Close();
-        else
-            cursor_.DeliverDue(loop_ticks);
-    }
-    void WaitForInput(std::int64_t loop_ticks) override {
+    bool WaitForInput(std::int64_t loop_ticks, InputEvent* event) override {
         waits.push_back(loop_ticks);
-        if (!cursor_.DeliverNext()) Close();
+        return ForwardingHost::WaitForInput(loop_ticks, event);
     }
-    void BeforeLoopTick() override {}
-    void PaintEnded(HDC) override {}
-    void ShotTaken(HDC) override {}
     void MessageHandled(const HandledMessage& message) override {
         handled.push_back({message.message, message.wparam, message.loop_tick, message.loop_ticks,
                            message.paints, game});
     }
-
-  private:
-    void Close() {
-        if (closed_) return;
-        closed_ = true;
-        QueueInput({InputKind::Close, 0});
-    }
-    ReplayCursor cursor_;
-    bool closed_ = false;
 };
 
 class LoopTest : public testing::Test {
@@ -66,7 +46,7 @@ class LoopTest : public testing::Test {
         game = GameState{};
     }
     void TearDown() override {
-        SetBackend(nullptr);
+        SetHost(nullptr);
         ResetWindowLayer();
     }
 
@@ -74,13 +54,14 @@ class LoopTest : public testing::Test {
     int Run(const std::string& events) {
         std::string error;
         EXPECT_TRUE(ParseReplay("velkor2-replay 1\n" + events, "test", &replay_, &error)) << error;
-        backend_ = std::make_unique<RecordingBackend>(replay_);
-        SetBackend(backend_.get());
+        headless_ = std::make_unique<HeadlessHost>(replay_, nullptr, "");
+        host_ = std::make_unique<WatchingHost>(headless_.get());
+        SetHost(host_.get());
         char no_arguments[] = "";
         return WinMain(nullptr, nullptr, no_arguments, SW_SHOWDEFAULT);
     }
 
-    const std::vector<Handled>& handled() const { return backend_->handled; }
+    const std::vector<Handled>& handled() const { return host_->handled; }
 
     // The handled messages the trace would show, as "message@T".
     std::vector<std::string> Traced() const {
@@ -98,7 +79,8 @@ class LoopTest : public testing::Test {
     }
 
     Replay replay_;
-    std::unique_ptr<RecordingBackend> backend_;
+    std::unique_ptr<HeadlessHost> headless_;
+    std::unique_ptr<WatchingHost> host_;
 };
 
 using Shown = std::vector<std::string>;
@@ -137,7 +119,7 @@ TEST_F(LoopTest, CloseRequestTakesTheSameRoad) {
 TEST_F(LoopTest, ActivationOtherThanOneIsStoredAndStopsTheTicksUntilOneComes) {
     // Each wait delivers the one next event, whatever its TICK.
     EXPECT_EQ(Run("2 activate 2\n3 keydown 0x0D\n40 activate 1\n42 close\n"), 0);
-    EXPECT_EQ(backend_->waits, (std::vector<std::int64_t>{2, 2}));
+    EXPECT_EQ(host_->waits, (std::vector<std::int64_t>{2, 2}));
     std::vector<std::string> shown = Traced();
     ASSERT_GE(shown.size(), 8u);
     EXPECT_EQ(Shown(shown.begin(), shown.begin() + 8),

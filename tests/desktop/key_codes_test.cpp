@@ -1,4 +1,4 @@
-#include "platform/desktop/key_codes.h"
+#include "hosts/gtk/key_codes.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>

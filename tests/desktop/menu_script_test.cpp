@@ -1,4 +1,4 @@
-#include "platform/desktop/menu_script.h"
+#include "hosts/gtk/menu_script.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_file.h"
+#include "cli/output_file.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch_folder.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "app/pacing.h"
-#include "platform/backend.h"
-#include "platform/client_surface.h"
-#include "platform/window_layer.h"
+#include "pacing/tick_slot.h"
+#include "winapi/gdi/client_surface.h"
+#include "winapi/host.h"
+#include "winapi/window_layer.h"
 
 namespace {
 
@@ -40,11 +40,12 @@ LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     return result;
 }
 
-class ScriptBackend final : public Backend {
+// Brings what a test puts in `due` at the poll of its tick, and `on_wait` one at a wait.
+class ScriptHost final : public Host {
   public:
-    std::map<std::int64_t, std::vector<InputEvent>> due;  // delivered at step (3) of tick T
+    std::map<std::int64_t, std::deque<InputEvent>> due;
     std::deque<InputEvent> on_wait;
-    std::vector<std::int64_t> deliver_calls;
+    std::vector<std::int64_t> poll_calls;  // T at each poll that asked
     int waits = 0;
     int shots = 0;
     int paints_ended = 0;
@@ -52,22 +53,26 @@ class ScriptBackend final : public Backend {
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override {}
-    void DeliverDue(std::int64_t loop_ticks) override {
-        deliver_calls.push_back(loop_ticks);
-        for (const InputEvent& event : due[loop_ticks])
-            QueueInput(event);
-        due.erase(loop_ticks);
+    void BeginPoll(std::int64_t loop_ticks) override { poll_calls.push_back(loop_ticks); }
+    bool NextDue(std::int64_t loop_ticks, InputEvent* event) override {
+        return Take(&due[loop_ticks], event);
     }
-    void WaitForInput(std::int64_t) override {
+    bool WaitForInput(std::int64_t, InputEvent* event) override {
         ++waits;
-        if (on_wait.empty()) return;
-        QueueInput(on_wait.front());
-        on_wait.pop_front();
+        return Take(&on_wait, event);
     }
-    void BeforeLoopTick() override {}
+    void WaitForTickSlot() override {}
     void PaintEnded(HDC) override { ++paints_ended; }
     void ShotTaken(HDC) override { ++shots; }
     void MessageHandled(const HandledMessage& message) override { handled.push_back(message); }
+
+  private:
+    static bool Take(std::deque<InputEvent>* events, InputEvent* event) {
+        if (events->empty()) return false;
+        *event = events->front();
+        events->pop_front();
+        return true;
+    }
 };
 
 class WindowLayerTest : public testing::Test {
@@ -76,7 +81,7 @@ class WindowLayerTest : public testing::Test {
         ResetWindowLayer();
         entered.clear();
         create_result = 0;
-        SetBackend(&backend);
+        SetHost(&host);
         WNDCLASSA window_class = {};
         window_class.lpfnWndProc = TestProc;
         window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -84,7 +89,7 @@ class WindowLayerTest : public testing::Test {
         ASSERT_NE(RegisterClassA(&window_class), 0);
     }
     void TearDown() override {
-        SetBackend(nullptr);
+        SetHost(nullptr);
         ResetWindowLayer();
     }
 
@@ -98,7 +103,7 @@ class WindowLayerTest : public testing::Test {
         HWND window = Create();
         UpdateWindow(window);
         entered.clear();
-        backend.handled.clear();
+        host.handled.clear();
         return window;
     }
 
@@ -115,7 +120,7 @@ class WindowLayerTest : public testing::Test {
         return msg.message;
     }
 
-    ScriptBackend backend;
+    ScriptHost host;
 };
 
 TEST_F(WindowLayerTest, CreationRunsCreateFirstAndLeavesTheWindowToBePaintedWithErase) {
@@ -134,7 +139,7 @@ TEST_F(WindowLayerTest, CreationRunsCreateFirstAndLeavesTheWindowToBePaintedWith
     EXPECT_EQ(messages, (std::vector<UINT>{WM_CREATE, WM_ACTIVATEAPP, WM_PAINT, WM_ERASEBKGND}));
     EXPECT_EQ(entered[1].wparam, 1u);
     EXPECT_EQ(entered[3].depth, 1);  // the erase runs inside the paint
-    EXPECT_EQ(backend.paints_ended, 1);
+    EXPECT_EQ(host.paints_ended, 1);
 }
 
 TEST_F(WindowLayerTest, FailedCreationDestroysTheWindow) {
@@ -160,18 +165,18 @@ TEST_F(WindowLayerTest, ClassRegistersOnce) {
 
 TEST_F(WindowLayerTest, PollTakesQueuedThenPaintThenDueEvents) {
     HWND window = CreatePainted();
-    backend.due[0] = {{InputKind::Command, 40002}, {InputKind::KeyDown, 0x25}};
-    QueueInput({InputKind::Timer, 0});
+    host.due[0] = {{InputKind::Timer, 0}, {InputKind::Command, 40002}};
+    EXPECT_EQ(Poll(), WM_TIMER);  // one poll asks for all that is due
+    host.due[0] = {{InputKind::KeyDown, 0x25}};
     InvalidateRect(window, nullptr, FALSE);
 
-    EXPECT_EQ(Poll(), WM_TIMER);
-    EXPECT_TRUE(backend.deliver_calls.empty());  // nothing asked while the queue holds a message
-    EXPECT_EQ(PollAndDispatch(), WM_PAINT);
-    EXPECT_TRUE(backend.deliver_calls.empty());  // nor while a paint is pending
     EXPECT_EQ(Poll(), WM_COMMAND);
+    EXPECT_EQ(host.poll_calls.size(), 1u);  // nothing asked while the queue holds a message
+    EXPECT_EQ(PollAndDispatch(), WM_PAINT);
+    EXPECT_EQ(host.poll_calls.size(), 1u);  // nor while a paint is pending
     EXPECT_EQ(Poll(), WM_KEYDOWN);
     EXPECT_EQ(Poll(), WM_NULL);
-    EXPECT_EQ(backend.deliver_calls, (std::vector<std::int64_t>{0, 0}));
+    EXPECT_EQ(host.poll_calls, (std::vector<std::int64_t>{0, 0, 0}));
 }
 
 TEST_F(WindowLayerTest, PaintComesAgainUntilValidated) {
@@ -194,7 +199,7 @@ TEST_F(WindowLayerTest, ExposeErasesWithTheClassBrushBeforeThePaint) {
     EXPECT_EQ(PollAndDispatch(), WM_PAINT);
     EXPECT_EQ(ClientSurfacePixels(GetDC(window), &width, &height)[0], 0x000000u);  // no erase asked
 
-    QueueInput({InputKind::Expose, 0});
+    host.due[0] = {{InputKind::Expose, 0}};
     EXPECT_EQ(PollAndDispatch(), WM_PAINT);
     const std::uint32_t* pixels = ClientSurfacePixels(GetDC(window), &width, &height);
     EXPECT_EQ(width, CLIENT_WIDTH);
@@ -210,10 +215,9 @@ TEST_F(WindowLayerTest, ExposeErasesWithTheClassBrushBeforeThePaint) {
 TEST_F(WindowLayerTest, KeyIsHeldFromTakingItsKeyDownUntilTakingItsKeyUp) {
     CreatePainted();
     BYTE keys[256];
-    QueueInput({InputKind::KeyDown, 0x25});
-    QueueInput({InputKind::KeyUp, 0x25});
+    host.due[0] = {{InputKind::KeyDown, 0x25}, {InputKind::KeyUp, 0x25}};
     ASSERT_TRUE(GetKeyboardState(keys));
-    EXPECT_EQ(keys[0x25], 0);  // queued is not yet pressed
+    EXPECT_EQ(keys[0x25], 0);
     EXPECT_EQ(Poll(), WM_KEYDOWN);
     GetKeyboardState(keys);
     EXPECT_EQ(keys[0x25], 0x80);
@@ -226,11 +230,13 @@ TEST_F(WindowLayerTest, KeyIsHeldFromTakingItsKeyDownUntilTakingItsKeyUp) {
 
 TEST_F(WindowLayerTest, NothingReachesADestroyedWindow) {
     HWND window = CreatePainted();
-    backend.due[0] = {{InputKind::KeyDown, 0x0D}};
-    backend.on_wait = {{InputKind::KeyDown, 0x0D}};
-    QueueInput({InputKind::KeyDown, 0x0D});
-    QueueInput({InputKind::Shot, 0});
-    QueueInput({InputKind::Expose, 0});
+    host.due[0] = {{InputKind::KeyDown, 0x0D},
+                   {InputKind::KeyDown, 0x0D},
+                   {InputKind::Shot, 0},
+                   {InputKind::Expose, 0}};
+    EXPECT_EQ(Poll(), WM_KEYDOWN);  // the rest stays queued
+    host.due[0] = {{InputKind::KeyDown, 0x0D}};
+    host.on_wait = {{InputKind::KeyDown, 0x0D}};
     EXPECT_TRUE(DestroyWindow(window));
     EXPECT_FALSE(DestroyWindow(window));
     ASSERT_EQ(entered.size(), 1u);
@@ -245,18 +251,16 @@ TEST_F(WindowLayerTest, NothingReachesADestroyedWindow) {
     EXPECT_EQ(SendMessageA(window, WM_TIMER, 0, 0), 0);
     EXPECT_FALSE(InvalidateRect(window, nullptr, TRUE));
     EXPECT_EQ(GetDC(window), nullptr);
-    QueueInput({InputKind::KeyDown, 0x0D});
-    EXPECT_EQ(Poll(), WM_NULL);
 
     EXPECT_EQ(entered.size(), 1u);
-    EXPECT_EQ(backend.shots, 0);
-    EXPECT_TRUE(backend.deliver_calls.empty());
-    EXPECT_EQ(backend.waits, 0);
+    EXPECT_EQ(host.shots, 0);
+    EXPECT_EQ(host.poll_calls.size(), 1u);
+    EXPECT_EQ(host.waits, 0);
 }
 
 TEST_F(WindowLayerTest, CloseByDefaultDestroysInsideTheCloseMessage) {
     CreatePainted();
-    QueueInput({InputKind::Close, 0});
+    host.due[0] = {{InputKind::Close, 0}};
     EXPECT_EQ(PollAndDispatch(), WM_CLOSE);
     ASSERT_EQ(entered.size(), 2u);
     EXPECT_EQ(entered[1].message, WM_DESTROY);
@@ -267,13 +271,11 @@ TEST_F(WindowLayerTest, CloseByDefaultDestroysInsideTheCloseMessage) {
 
 TEST_F(WindowLayerTest, ShotActsWhenItReachesTheFrontOfTheQueue) {
     CreatePainted();
-    QueueInput({InputKind::KeyDown, 0x0D});
-    QueueInput({InputKind::Shot, 0});
-    QueueInput({InputKind::KeyUp, 0x0D});
+    host.due[0] = {{InputKind::KeyDown, 0x0D}, {InputKind::Shot, 0}, {InputKind::KeyUp, 0x0D}};
     EXPECT_EQ(Poll(), WM_KEYDOWN);
-    EXPECT_EQ(backend.shots, 0);
+    EXPECT_EQ(host.shots, 0);
     EXPECT_EQ(Poll(), WM_KEYUP);
-    EXPECT_EQ(backend.shots, 1);
+    EXPECT_EQ(host.shots, 1);
 }
 
 TEST_F(WindowLayerTest, OnlyTheLoopsOwnTickCountsInT) {
@@ -281,36 +283,37 @@ TEST_F(WindowLayerTest, OnlyTheLoopsOwnTickCountsInT) {
     WaitForTickSlot();
     SendMessageA(window, WM_TIMER, 0, 0);
     SendMessageA(window, WM_TIMER, 0, 0);  // sent without a slot: from elsewhere
-    QueueInput({InputKind::Timer, 0});
+    host.due[1] = {{InputKind::Timer, 0}};
     PollAndDispatch();
     WaitForTickSlot();
     SendMessageA(window, WM_TIMER, 0, 0);
-    ASSERT_EQ(backend.handled.size(), 4u);
+    ASSERT_EQ(host.handled.size(), 4u);
     const bool loop_tick[] = {true, false, false, true};
     const std::int64_t t[] = {1, 1, 1, 2};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(backend.handled[i].message, WM_TIMER);
-        EXPECT_EQ(backend.handled[i].loop_tick, loop_tick[i]) << i;
-        EXPECT_EQ(backend.handled[i].loop_ticks, t[i]) << i;
-        EXPECT_EQ(backend.handled[i].paints, 1) << i;
+        EXPECT_EQ(host.handled[i].message, WM_TIMER);
+        EXPECT_EQ(host.handled[i].loop_tick, loop_tick[i]) << i;
+        EXPECT_EQ(host.handled[i].loop_ticks, t[i]) << i;
+        EXPECT_EQ(host.handled[i].paints, 1) << i;
     }
     Poll();
-    EXPECT_EQ(backend.deliver_calls.back(), 2);
+    EXPECT_EQ(host.poll_calls.back(), 2);
 }
 
-TEST_F(WindowLayerTest, WaitAsksTheBackendOnlyWhenNothingIsThere) {
+TEST_F(WindowLayerTest, WaitAsksTheHostOnlyWhenNothingIsThere) {
     HWND window = CreatePainted();
-    QueueInput({InputKind::KeyDown, 1});
+    host.due[0] = {{InputKind::KeyDown, 1}, {InputKind::KeyDown, 2}};
+    Poll();
     EXPECT_TRUE(WaitMessage());
-    EXPECT_EQ(backend.waits, 0);
+    EXPECT_EQ(host.waits, 0);
     Poll();
     InvalidateRect(window, nullptr, FALSE);
     EXPECT_TRUE(WaitMessage());
-    EXPECT_EQ(backend.waits, 0);
+    EXPECT_EQ(host.waits, 0);
     PollAndDispatch();
-    backend.on_wait = {{InputKind::Activate, 1}};
+    host.on_wait = {{InputKind::Activate, 1}};
     EXPECT_TRUE(WaitMessage());
-    EXPECT_EQ(backend.waits, 1);
+    EXPECT_EQ(host.waits, 1);
     EXPECT_EQ(Poll(), WM_ACTIVATEAPP);
 }
 

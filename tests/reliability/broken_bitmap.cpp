@@ -1,6 +1,6 @@
 // The program's own bitmaps with resource 110 cut short, for a program that must refuse to
 // start on a broken embedded bitmap.
-#include "platform/gdi/embedded_resources.h"
+#include "resources/embedded_resources.h"
 
 // The built-in table, renamed when this program is built.
 const EmbeddedResource* BuiltInBitmapResource(int id);

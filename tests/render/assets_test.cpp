@@ -1,9 +1,9 @@
 // The drawing surfaces between window creation and destruction.
 #include "tests/render/render_test_support.h"
 
-#include "platform/gdi_counts.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
+#include "winapi/gdi/gdi_counts.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST_F(AssetsTest, SeventeenContextsAndTwentyEightBitmapsLiveUntilRelease) {
     EXPECT_EQ(LiveBitmaps(), 0);
     EXPECT_EQ(GdiMisuses(), misuses);
     EXPECT_EQ(window_double.quit_code, 0);
-    LoadAssets(nullptr);  // for TearDown
+    LoadAssets(nullptr, nullptr);  // for TearDown
 }
 
 TEST_F(AssetsTest, PanelSurfacesHoldTheirPictures) {

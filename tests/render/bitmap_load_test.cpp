@@ -2,9 +2,9 @@
 // one-line error naming the resource, and no bitmap.
 #include <gtest/gtest.h>
 
-#include "platform/gdi_counts.h"
 #include "tests/render/fixture_resources.h"
 #include "tests/render/gdi_test_support.h"
+#include "winapi/gdi/gdi_counts.h"
 
 namespace {
 

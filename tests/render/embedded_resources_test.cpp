@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/gdi/embedded_resources.h"
 #include "render/drawing_surfaces.h"
+#include "resources/embedded_resources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/render/fixture_resources.h"
 
-#include "platform/gdi/embedded_resources.h"
+#include "resources/embedded_resources.h"
 
 std::map<int, std::vector<std::uint8_t>> fixture_bitmaps;
 

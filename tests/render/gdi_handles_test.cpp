@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "platform/gdi_counts.h"
 #include "tests/render/gdi_test_support.h"
+#include "winapi/gdi/gdi_counts.h"
 
 namespace {
 

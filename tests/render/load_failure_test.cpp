@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
-#include "platform/gdi_counts.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
 #include "tests/render/fixture_resources.h"
 #include "tests/render/gdi_test_support.h"
 #include "tests/render/window_double.h"
+#include "winapi/gdi/gdi_counts.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(LoadFailureTest, BrokenBitmapEndsTheProgramWithStatusOne) {
     const int dcs = LiveMemoryDCs(), bitmaps = LiveBitmaps(), misuses = GdiMisuses();
 
     testing::internal::CaptureStderr();
-    LoadAssets(nullptr);
+    LoadAssets(nullptr, nullptr);
     PaintFrame(nullptr);  // the first paint still comes before the loop sees the quit
     std::string messages = testing::internal::GetCapturedStderr();
 

@@ -2,7 +2,7 @@
 // stage clear.
 #include "tests/render/render_test_support.h"
 
-#include "platform/client_surface.h"
+#include "winapi/gdi/client_surface.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "tests/render/render_test_support.h"
 
-#include "platform/client_surface.h"
-#include "platform/gdi/bitmap_resource.h"
-#include "platform/gdi/embedded_resources.h"
 #include "render/render.h"
+#include "resources/embedded_resources.h"
+#include "winapi/gdi/bitmap_resource.h"
+#include "winapi/gdi/client_surface.h"
 
 Picture ResourcePicture(int id) {
     const EmbeddedResource* resource = FindBitmapResource(id);
@@ -31,7 +31,7 @@ void FrameTest::SetUp() {
     game.time_limit = 4000;  // as the first waiting paint leaves it, so a run has time left
     window_double = WindowDouble{};
     window_double.client = CreateClientSurface(592, 660);
-    LoadAssets(nullptr);
+    LoadAssets(nullptr, nullptr);
 }
 
 void FrameTest::TearDown() {

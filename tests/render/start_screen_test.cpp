@@ -1,7 +1,7 @@
 // The start screen of each level: panel, course at scroll 0, ball and start banner.
 #include "tests/render/render_test_support.h"
 
-#include "platform/client_surface.h"
+#include "winapi/gdi/client_surface.h"
 
 namespace {
 

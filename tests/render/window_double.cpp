@@ -3,7 +3,6 @@
 #include <cstring>
 
 WindowDouble window_double;
-HINSTANCE instance_handle = nullptr;
 
 HDC GetDC(HWND) {
     return window_double.client;

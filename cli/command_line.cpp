@@ -1,0 +1,147 @@
+#include "cli/command_line.h"
+
+#include <string_view>
+
+namespace {
+
+bool TakeValue(int argc, const char* const* argv, int* index, std::string_view flag,
+               const char* what, std::string* value, std::string* error) {
+    if (!value->empty()) {
+        *error = std::string(flag) + " is given twice";
+        return false;
+    }
+    std::string_view next = *index + 1 < argc ? argv[*index + 1] : "";
+    if (next.empty() || next.substr(0, 2) == "--") {
+        *error = std::string(flag) + " needs " + what;
+        return false;
+    }
+    *value = next;
+    ++*index;
+    return true;
+}
+
+bool SetOnce(bool* seen, std::string_view flag, std::string* error) {
+    if (*seen) {
+        *error = std::string(flag) + " is given twice";
+        return false;
+    }
+    *seen = true;
+    return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
+                      std::string* error) {
+    CommandLine parsed;
+    bool headless = false;
+    std::string scale;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "--version") {
+            if (argc != 2) {
+                *error = std::string(argument) + " takes no other options";
+                return false;
+            }
+            parsed.mode =
+                argument == "--help" ? CommandLine::Mode::Help : CommandLine::Mode::Version;
+            *command_line = parsed;
+            return true;
+        }
+        bool ok = true;
+        if (argument == "--headless")
+            ok = SetOnce(&headless, argument, error);
+        else if (argument == "--unpaced")
+            ok = SetOnce(&parsed.unpaced, argument, error);
+        else if (argument == "--timedemo")
+            ok = SetOnce(&parsed.timedemo, argument, error);
+        else if (argument == "--scale")
+            ok = TakeValue(argc, argv, &i, argument, "a number N", &scale, error);
+        else if (argument == "--record")
+            ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
+        else if (argument == "--replay")
+            ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.replay_path, error);
+        else if (argument == "--trace")
+            ok = TakeValue(argc, argv, &i, argument, "a FILE or -", &parsed.trace_path, error);
+        else if (argument == "--shots")
+            ok = TakeValue(argc, argv, &i, argument, "a folder DIR", &parsed.shots_folder, error);
+        else if (argument.substr(0, 1) == "-" && argument.size() > 1) {
+            *error = "unknown option '" + std::string(argument) + "'";
+            return false;
+        } else {
+            *error = "unexpected argument '" + std::string(argument) + "'";
+            return false;
+        }
+        if (!ok) return false;
+    }
+
+    if (!scale.empty()) {
+        if (scale.size() != 1 || scale[0] < '1' || scale[0] > '4') {
+            *error = "--scale must be 1, 2, 3 or 4, not '" + scale + "'";
+            return false;
+        }
+        parsed.scale = scale[0] - '0';
+    }
+    if (headless) {
+        parsed.mode = CommandLine::Mode::Headless;
+        if (parsed.replay_path.empty()) {
+            *error = "--headless needs --replay FILE";
+            return false;
+        }
+        const char* window_only = parsed.unpaced                ? "--unpaced"
+                                  : !scale.empty()              ? "--scale"
+                                  : !parsed.record_path.empty() ? "--record"
+                                                                : nullptr;
+        if (window_only != nullptr) {
+            *error = std::string(window_only) + " is for the desktop window, not with --headless";
+            return false;
+        }
+    } else {
+        if (!parsed.shots_folder.empty()) {
+            *error = "--shots works only with --headless";
+            return false;
+        }
+        if (parsed.timedemo) {
+            *error = "--timedemo works only with --headless";
+            return false;
+        }
+    }
+    *command_line = parsed;
+    return true;
+}
+
+const char* HelpText() {
+    return "Usage:\n"
+           "  velkor2 [--unpaced] [--scale N] [--record FILE] [--replay FILE] [--trace FILE|-]\n"
+           "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
+           "  velkor2 --help | --version\n"
+           "\n"
+           "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
+           "before the clock runs out. Enter starts a run, the arrow keys or the keypad steer.\n"
+           "\n"
+           "In a window (the default):\n"
+           "  --unpaced        tick as fast as the machine allows, as the original did, instead\n"
+           "                   of one tick per display refresh\n"
+           "  --scale N        show the window N times larger, N from 1 to 4\n"
+           "  --record FILE    when the game ends, write every input as a replay file\n"
+           "  --replay FILE    play a replay file back; after its last event the keyboard\n"
+           "                   takes over\n"
+           "\n"
+           "Without a window:\n"
+           "  --headless       run the replay given with --replay as fast as possible, then\n"
+           "                   close the game\n"
+           "  --trace FILE     write a JSON line of the game state after each activation,\n"
+           "                   key press, command, tick and paint; - for standard output;\n"
+           "                   in a window too, to check a recording against the live game\n"
+           "  --shots DIR      write the window's picture to DIR/shot-0001.png, shot-0002.png,\n"
+           "                   ... at each shot event of the replay; DIR must exist\n"
+           "  --timedemo       at the end, print the ticks, the paints, the seconds taken and\n"
+           "                   the paints per second on standard error\n"
+           "\n"
+           "  --help           show this help\n"
+           "  --version        show the program's version\n"
+           "\n"
+           "Exit status: 0 when the game ends normally, 2 for a usage error or a replay file\n"
+           "that does not parse, 1 when the program cannot run (no display, an output file\n"
+           "that cannot be written).\n";
+}

@@ -1,0 +1,22 @@
+// The desktop window host, made by the GTK library; main only asks for one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "replay/recorder.h"
+#include "replay/replay_file.h"
+#include "replay/trace_writer.h"
+#include "winapi/host.h"
+
+struct GtkHostOptions {
+    bool unpaced = false;            // ticks as fast as the machine allows
+    int scale = 1;                   // whole-pixel magnification, 1..4
+    const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
+    Recorder* recorder = nullptr;    // nullptr: no recording
+    TraceWriter* trace = nullptr;    // nullptr: no trace
+};
+
+// nullptr with *error set (one line, no trailing newline) when no window can be shown. What the
+// options point to must outlive the host.
+std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* error);

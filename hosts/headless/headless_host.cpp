@@ -1,0 +1,75 @@
+#include "hosts/headless/headless_host.h"
+
+#include <cstdio>
+
+#include "hosts/headless/png_writer.h"
+#include "winapi/gdi/client_surface.h"
+
+HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder)
+    : cursor_(replay), trace_(trace), shots_folder_(std::move(shots_folder)) {}
+
+bool HeadlessHost::TakeClose(InputEvent* event) {
+    // The replay is spent: close as the close box would instead of ticking on for ever.
+    if (close_sent_) return false;
+    close_sent_ = true;
+    *event = {InputKind::Close, 0};
+    return true;
+}
+
+void HeadlessHost::BeginPoll(std::int64_t) {
+    // The close comes at a poll of its own, after whatever the last events asked for.
+    close_due_ = cursor_.Finished();
+}
+
+bool HeadlessHost::NextDue(std::int64_t loop_ticks, InputEvent* event) {
+    if (close_due_) {
+        close_due_ = false;
+        return TakeClose(event);
+    }
+    return cursor_.NextDue(loop_ticks, event);
+}
+
+bool HeadlessHost::WaitForInput(std::int64_t, InputEvent* event) {
+    return cursor_.TakeNext(event) || TakeClose(event);
+}
+
+void HeadlessHost::Fail(const std::string& error) {
+    std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    failed_ = true;
+}
+
+void HeadlessHost::ShotTaken(HDC client_surface) {
+    if (shots_folder_.empty() || failed_) return;
+    int width = 0;
+    int height = 0;
+    const std::uint32_t* pixels = ClientSurfacePixels(client_surface, &width, &height);
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04d.png", ++shots_written_);
+    std::string path = shots_folder_ + (shots_folder_.back() == '/' ? "" : "/") + name;
+    std::string error;
+    if (pixels == nullptr) {
+        Fail("cannot write " + path + ": the window has no client area");
+    } else if (!WritePng(path.c_str(), pixels, width, height, &error)) {
+        Fail(error);
+    }
+}
+
+void HeadlessHost::MessageHandled(const HandledMessage& handled) {
+    loop_ticks_ = handled.loop_ticks;
+    paints_ = handled.paints;
+    if (trace_ == nullptr || failed_) return;
+    if (!trace_->Write(handled)) {
+        std::string error;
+        trace_->Finish(&error);
+        Fail(error);
+    }
+}
+
+bool HeadlessHost::Finish(std::string* error) {
+    if (failed_) {
+        if (trace_ != nullptr) trace_->Discard();
+        *error = "";
+        return false;
+    }
+    return trace_ == nullptr || trace_->Finish(error);
+}

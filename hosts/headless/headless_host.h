@@ -1,0 +1,46 @@
+// No window: feeds a parsed replay to the queue as fast as the loop takes it, writes the
+// trace and the shots, and closes the window once the replay is spent.
+#pragma once
+
+#include <string>
+
+#include "replay/replay_cursor.h"
+#include "replay/trace_writer.h"
+#include "winapi/host.h"
+
+class HeadlessHost final : public Host {
+  public:
+    // trace may be nullptr (no trace); an empty shots_folder ignores every shot.
+    HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder);
+
+    void WindowCreated(const char*, int, int) override {}
+    void WindowDestroyed() override {}
+    void BeginPoll(std::int64_t loop_ticks) override;
+    bool NextDue(std::int64_t loop_ticks, InputEvent* event) override;
+    bool WaitForInput(std::int64_t loop_ticks, InputEvent* event) override;
+    void WaitForTickSlot() override {}
+    void PaintEnded(HDC) override {}
+    void ShotTaken(HDC client_surface) override;
+    void MessageHandled(const HandledMessage& handled) override;
+    // False when an output failed during the run (already reported) or the trace cannot be
+    // completed; the trace then stays away from its name.
+    bool Finish(std::string* error) override;
+
+    // T and the paints so far, for the timedemo.
+    std::int64_t loop_ticks() const { return loop_ticks_; }
+    std::int64_t paints() const { return paints_; }
+
+  private:
+    bool TakeClose(InputEvent* event);
+    void Fail(const std::string& error);
+
+    ReplayCursor cursor_;
+    TraceWriter* trace_;
+    std::string shots_folder_;
+    int shots_written_ = 0;
+    std::int64_t loop_ticks_ = 0;
+    std::int64_t paints_ = 0;
+    bool close_due_ = false;
+    bool close_sent_ = false;
+    bool failed_ = false;
+};

@@ -1,0 +1,187 @@
+// The Linux program, the composition root: reads the command line, builds a host with its
+// replay, recording and trace, and runs the game's WinMain.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/shell.h"
+#include "cli/command_line.h"
+#include "cli/output_file.h"
+#include "game/game_state.h"
+#include "hosts/gtk/gtk_host.h"
+#include "hosts/headless/headless_host.h"
+#include "replay/recorder.h"
+#include "replay/replay_file.h"
+#include "replay/trace_writer.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_CANNOT_RUN = 1;
+
+// The game only passes its instance on; any distinct handle serves.
+char module_tag;
+
+int RunGame() {
+    char no_arguments[] = "";
+    return WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
+}
+
+int Fail(int status, const std::string& error) {
+    // An empty reason was reported where it happened.
+    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    return status;
+}
+
+int RunWith(Host* host) {
+    SetHost(host);
+    int status = RunGame();
+    SetHost(nullptr);
+    // A game that could not start has said why; its unfinished outputs are thrown away.
+    if (status != 0) return status;
+    std::string error;
+    if (!host->Finish(&error)) return Fail(EXIT_CANNOT_RUN, error);
+    return status;
+}
+
+// Replay faults are told as FILE:LINE: reason, from the start of the line.
+int FailReplay(const std::string& error) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return EXIT_USAGE;
+}
+
+bool IsShotName(const std::string& name) {
+    const std::string prefix = "shot-", suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) ==
+           std::filesystem::weakly_canonical(b, ignored);
+}
+
+// Two outputs under one name would leave only the one written last.
+bool CheckOutputsApart(const CommandLine& command_line, std::string* error) {
+    const std::string& trace = command_line.trace_path;
+    const std::string& record = command_line.record_path;
+    if (!trace.empty() && !record.empty() &&
+        (trace == "-" ? record == "-" : SameFile(trace, record))) {
+        *error = "--trace and --record name the same file " + trace;
+        return false;
+    }
+    if (!trace.empty() && trace != "-" && !command_line.shots_folder.empty()) {
+        std::filesystem::path path(trace);
+        if (IsShotName(path.filename().string()) &&
+            SameFile(path.parent_path().empty() ? "." : path.parent_path().string(),
+                     command_line.shots_folder)) {
+            *error = "--trace " + trace + " is where a shot of --shots " +
+                     command_line.shots_folder + " goes";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckShotsFolder(const std::string& folder, std::string* error) {
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0) {
+        *error = "--shots folder " + folder + " does not exist";
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        *error = "--shots folder " + folder + " is not a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "--shots folder " + folder + " is not writable";
+        return false;
+    }
+    return true;
+}
+
+int RunHeadless(const CommandLine& command_line) {
+    std::string error;
+    Replay replay;
+    if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
+    if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    OutputFile trace;
+    bool tracing = !command_line.trace_path.empty();
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+
+    TraceWriter trace_writer(&trace, game);
+    HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder);
+    auto start = std::chrono::steady_clock::now();
+    int status = RunWith(&host);
+    if (status == 0 && command_line.timedemo) {
+        std::chrono::duration<double> seconds_taken = std::chrono::steady_clock::now() - start;
+        double seconds = seconds_taken.count();
+        double paints = static_cast<double>(host.paints());
+        std::fprintf(stderr, "timedemo: %lld ticks, %lld paints, %.3f s, %.1f paints/s\n",
+                     static_cast<long long>(host.loop_ticks()),
+                     static_cast<long long>(host.paints()), seconds,
+                     seconds > 0 ? paints / seconds : 0.0);
+    }
+    return status;
+}
+
+int RunDesktop(const CommandLine& command_line) {
+    std::string error;
+    Replay replay;
+    bool replaying = !command_line.replay_path.empty();
+    if (replaying && !LoadReplay(command_line.replay_path, &replay, &error))
+        return FailReplay(error);
+    OutputFile record;
+    OutputFile trace;
+    Recorder recorder(&record);
+    TraceWriter trace_writer(&trace, game);
+    bool recording = !command_line.record_path.empty();
+    bool tracing = !command_line.trace_path.empty();
+    GtkHostOptions options;
+    options.unpaced = command_line.unpaced;
+    options.scale = command_line.scale;
+    options.replay = replaying ? &replay : nullptr;
+    options.recorder = recording ? &recorder : nullptr;
+    options.trace = tracing ? &trace_writer : nullptr;
+    std::unique_ptr<Host> host = CreateGtkHost(options, &error);
+    if (host == nullptr) return Fail(EXIT_CANNOT_RUN, error);
+    // Opened before the game starts, so that an unwritable path stops it before the window.
+    if (recording && !record.Open(command_line.record_path, "recording", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    return RunWith(host.get());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine command_line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, &command_line, &error))
+        return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
+    if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
+    switch (command_line.mode) {
+        case CommandLine::Mode::Help:
+            std::fputs(HelpText(), stdout);
+            return 0;
+        case CommandLine::Mode::Version:
+            std::printf("velkor2 %s\n", VELKOR2_VERSION);
+            return 0;
+        case CommandLine::Mode::Headless:
+            return RunHeadless(command_line);
+        case CommandLine::Mode::Desktop:
+            return RunDesktop(command_line);
+    }
+    return 0;
+}

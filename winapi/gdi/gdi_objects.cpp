@@ -1,0 +1,163 @@
+#include "winapi/gdi/gdi_objects.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "winapi/gdi/gdi_counts.h"
+
+namespace {
+
+std::vector<GdiSlot> slots;
+std::vector<std::uint32_t> free_slots;
+int live_memory_dcs = 0;
+int live_bitmaps = 0;
+int misuses = 0;
+
+static_assert(sizeof(std::uintptr_t) >= 8, "handles pack a slot and a generation");
+
+HGDIOBJ MakeHandle(std::uint32_t index, std::uint32_t generation) {
+    std::uintptr_t value = (std::uintptr_t{generation} << 32) | (std::uintptr_t{index} + 1);
+    return reinterpret_cast<HGDIOBJ>(value);
+}
+
+void CountLive(GdiKind kind, int change) {
+    if (kind == GdiKind::MemoryDC) live_memory_dcs += change;
+    if (kind == GdiKind::Bitmap) live_bitmaps += change;
+}
+
+const char* KindName(GdiKind kind) {
+    switch (kind) {
+        case GdiKind::MemoryDC:
+            return "memory device context";
+        case GdiKind::ClientSurface:
+            return "client surface";
+        case GdiKind::Bitmap:
+            return "bitmap";
+        case GdiKind::Free:
+            break;
+    }
+    return "object";
+}
+
+// The slot a handle names, whatever its state; nullptr when it never named one.
+GdiSlot* SlotOf(HGDIOBJ handle, bool* stale) {
+    auto value = reinterpret_cast<std::uintptr_t>(handle);
+    std::uintptr_t index = (value & 0xFFFFFFFFu) - 1;
+    auto generation = static_cast<std::uint32_t>(value >> 32);
+    *stale = false;
+    if (handle == nullptr || index >= slots.size()) return nullptr;
+    GdiSlot& slot = slots[index];
+    if (generation >= slot.generation) return generation == slot.generation ? &slot : nullptr;
+    *stale = true;
+    return &slot;
+}
+
+constexpr unsigned KindBit(GdiKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+
+GdiSlot* FindLive(HGDIOBJ handle, unsigned kinds, const char* wanted, const char* call) {
+    bool stale = false;
+    GdiSlot* slot = SlotOf(handle, &stale);
+    if (stale) {
+        ReportGdiMisuse(call, "an object that was already freed", handle);
+        return nullptr;
+    }
+    if (slot == nullptr || slot->kind == GdiKind::Free) {
+        ReportGdiMisuse(call, handle == nullptr ? "a null handle" : "a handle it never gave out",
+                        handle);
+        return nullptr;
+    }
+    if ((KindBit(slot->kind) & kinds) == 0) {
+        std::fprintf(stderr, "gdi: %s: handle %p is a %s, not a %s\n", call, handle,
+                     KindName(slot->kind), wanted);
+        ++misuses;
+        return nullptr;
+    }
+    return slot;
+}
+
+}  // namespace
+
+PixelData SolidPixels(int width, int height, std::uint32_t rgb) {
+    PixelData pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.rgb.assign(static_cast<std::size_t>(width) * height, rgb);
+    return pixels;
+}
+
+HGDIOBJ AddGdiObject(GdiKind kind, PixelData pixels) {
+    HGDIOBJ default_bitmap = DefaultBitmap();
+    std::uint32_t index;
+    if (free_slots.empty()) {
+        index = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
+    } else {
+        index = free_slots.back();
+        free_slots.pop_back();
+    }
+    GdiSlot& slot = slots[index];
+    slot.kind = kind;
+    slot.pixels = std::move(pixels);
+    slot.selected = kind == GdiKind::MemoryDC ? default_bitmap : nullptr;
+    CountLive(kind, +1);
+    return MakeHandle(index, slot.generation);
+}
+
+void FreeGdiObject(HGDIOBJ handle) {
+    bool stale = false;
+    GdiSlot* slot = SlotOf(handle, &stale);
+    CountLive(slot->kind, -1);
+    slot->kind = GdiKind::Free;
+    slot->pixels = PixelData{};
+    slot->selected = nullptr;
+    ++slot->generation;
+    free_slots.push_back(static_cast<std::uint32_t>(slot - slots.data()));
+}
+
+GdiSlot* FindGdiObject(HGDIOBJ handle, GdiKind kind, const char* call) {
+    return FindLive(handle, KindBit(kind), KindName(kind), call);
+}
+
+GdiSlot* FindGdiDC(HGDIOBJ handle, const char* call) {
+    return FindLive(handle, KindBit(GdiKind::MemoryDC) | KindBit(GdiKind::ClientSurface),
+                    "device context", call);
+}
+
+GdiKind GdiObjectKind(HGDIOBJ handle) {
+    bool stale = false;
+    GdiSlot* slot = SlotOf(handle, &stale);
+    return slot == nullptr || stale ? GdiKind::Free : slot->kind;
+}
+
+HGDIOBJ DefaultBitmap() {
+    // Slot 0, made on first use; it is never freed and not counted as a live bitmap.
+    if (slots.empty()) {
+        slots.emplace_back();
+        slots[0].kind = GdiKind::Bitmap;
+        slots[0].pixels = SolidPixels(1, 1, 0);
+    }
+    return MakeHandle(0, slots[0].generation);
+}
+
+PixelData* DCPixels(GdiSlot* dc) {
+    if (dc->kind == GdiKind::ClientSurface) return &dc->pixels;
+    bool stale = false;
+    return &SlotOf(dc->selected, &stale)->pixels;
+}
+
+void ReportGdiMisuse(const char* call, const char* what, HGDIOBJ handle) {
+    std::fprintf(stderr, "gdi: %s: handle %p is %s\n", call, handle, what);
+    ++misuses;
+}
+
+int LiveMemoryDCs() {
+    return live_memory_dcs;
+}
+int LiveBitmaps() {
+    return live_bitmaps;
+}
+int GdiMisuses() {
+    return misuses;
+}

@@ -1,0 +1,162 @@
+// The thread's message queue, the loop's clock and the keyboard state the queue keeps.
+#include <cstring>
+#include <deque>
+
+#include "pacing/tick_slot.h"
+#include "winapi/window_layer.h"
+
+namespace {
+
+// Expose and shot act on the window when they reach the front of the queue; the loop never
+// sees them.
+enum class Entry { Message, Expose, Shot };
+
+struct QueuedMessage {
+    Entry entry;
+    MSG msg;
+};
+
+std::deque<QueuedMessage> queue;
+BYTE key_state[256];
+std::int64_t loop_ticks = 0;
+std::int64_t paints = 0;
+bool loop_tick_next = false;
+
+constexpr BYTE KEY_HELD = 0x80;
+
+// The message each outside event enters the queue as; the argument becomes its wParam.
+struct InputRoute {
+    InputKind kind;
+    Entry entry;
+    UINT message;
+};
+
+constexpr InputRoute input_routes[] = {
+    {InputKind::KeyDown, Entry::Message, WM_KEYDOWN},
+    {InputKind::KeyUp, Entry::Message, WM_KEYUP},
+    {InputKind::Command, Entry::Message, WM_COMMAND},
+    {InputKind::Activate, Entry::Message, WM_ACTIVATEAPP},
+    {InputKind::Expose, Entry::Expose, WM_NULL},
+    {InputKind::Timer, Entry::Message, WM_TIMER},
+    {InputKind::Close, Entry::Message, WM_CLOSE},
+    {InputKind::Shot, Entry::Shot, WM_NULL},
+};
+
+void Append(Entry entry, HWND window, UINT message, WPARAM wparam) {
+    queue.push_back({entry, {window, message, wparam, 0}});
+}
+
+// An outside event enters as the message it stands for; dropped when no window lives.
+void AppendInput(const InputEvent& event) {
+    HWND window = MainWindow();
+    if (window == nullptr) return;
+    for (const InputRoute& route : input_routes)
+        if (route.kind == event.kind) Append(route.entry, window, route.message, event.argument);
+}
+
+// Step (1) of a poll: the first queued message still meant for a live window.
+bool TakeQueued(MSG* msg) {
+    while (!queue.empty()) {
+        QueuedMessage taken = queue.front();
+        queue.pop_front();
+        HWND window = taken.msg.hwnd;
+        // Messages for a window that has been destroyed are dropped.
+        if (window != nullptr && !WindowAlive(window)) continue;
+        if (taken.entry == Entry::Expose) {
+            InvalidateRect(window, nullptr, TRUE);
+            continue;
+        }
+        if (taken.entry == Entry::Shot) {
+            CurrentHost().ShotTaken(window->surface);
+            continue;
+        }
+        // The key counts as held from the moment its key-down leaves the queue.
+        if (taken.msg.message == WM_KEYDOWN && taken.msg.wParam < 256)
+            key_state[taken.msg.wParam] |= KEY_HELD;
+        if (taken.msg.message == WM_KEYUP && taken.msg.wParam < 256)
+            key_state[taken.msg.wParam] &= static_cast<BYTE>(~KEY_HELD);
+        *msg = taken.msg;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ResetMessageQueue() {
+    queue.clear();
+    std::memset(key_state, 0, sizeof key_state);
+    loop_ticks = 0;
+    paints = 0;
+    loop_tick_next = false;
+}
+
+LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                            bool loop_tick) {
+    if (message == WM_PAINT) ++paints;
+    LRESULT result = window->procedure(window, message, wparam, lparam);
+    CurrentHost().MessageHandled({message, wparam, loop_tick, loop_ticks, paints});
+    return result;
+}
+
+void WaitForTickSlot() {
+    CurrentHost().WaitForTickSlot();
+    loop_tick_next = true;
+}
+
+// Always polls every window and every message, and always removes what it takes: the game
+// asks for nothing else.
+BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT) {
+    if (msg == nullptr) return FALSE;
+    for (;;) {
+        if (TakeQueued(msg)) return TRUE;
+        if (HWND window = InvalidWindow()) {
+            *msg = {window, WM_PAINT, 0, 0};
+            return TRUE;
+        }
+        // Once the window is gone nothing more reaches it.
+        if (MainWindow() == nullptr) return FALSE;
+        // Step (3): what the host has due at this tick enters the queue.
+        CurrentHost().BeginPoll(loop_ticks);
+        InputEvent event;
+        while (CurrentHost().NextDue(loop_ticks, &event))
+            AppendInput(event);
+        if (queue.empty()) return FALSE;
+    }
+}
+
+BOOL TranslateMessage(const MSG*) {
+    // No character messages: nothing in the game reads them.
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (msg == nullptr || !WindowAlive(msg->hwnd)) return 0;
+    return CallWindowProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    bool loop_tick = loop_tick_next && message == WM_TIMER;
+    loop_tick_next = false;
+    if (!WindowAlive(window)) return 0;
+    if (loop_tick) ++loop_ticks;
+    return CallWindowProcedure(window, message, wparam, lparam, loop_tick);
+}
+
+BOOL WaitMessage() {
+    if (!queue.empty() || InvalidWindow() != nullptr) return TRUE;
+    if (MainWindow() == nullptr) return FALSE;
+    InputEvent event;
+    if (CurrentHost().WaitForInput(loop_ticks, &event)) AppendInput(event);
+    return TRUE;
+}
+
+void PostQuitMessage(int exit_code) {
+    Append(Entry::Message, nullptr, WM_QUIT, static_cast<WPARAM>(exit_code));
+}
+
+BOOL GetKeyboardState(BYTE* state) {
+    if (state == nullptr) return FALSE;
+    std::memcpy(state, key_state, sizeof key_state);
+    return TRUE;
+}
