@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the suite needs, then builds and runs every test: the ordinary build, the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# Installs what the suite needs, checks the format, then builds and runs every test: the ordinary
+# build, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
+# fuzzing run.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/install-packages.sh scripts/packages.txt
+
+# One format for all C++: a file that clang-format would change fails the run.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 run_suite() {  # NAME CMAKE-ARGS...
   local dir=build/$1; shift
