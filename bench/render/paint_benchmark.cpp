@@ -10,7 +10,7 @@
 
 #include "game/game_state.h"
 #include "render/render.h"
-#include "tests/render/window_double.h"
+#include "tests/support/fake_platform.h"
 #include "winapi/gdi/client_surface.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr int CLIENT_HEIGHT = 660;
 
 void BM_PaintFrame(benchmark::State& state) {
     game = GameState{};
-    window_double.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
+    fake_platform.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
     LoadAssets(nullptr, nullptr);
     // Mid-scroll with the clock still: every paint draws the same full frame.
     game.game_started = 1;
@@ -32,7 +32,7 @@ void BM_PaintFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     ReleaseAssets();
-    DestroyClientSurface(window_double.client);
+    DestroyClientSurface(fake_platform.client);
 }
 BENCHMARK(BM_PaintFrame);
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -17,12 +16,7 @@ namespace {
 
 const std::string PROGRAM = VELKOR2_PROGRAM;
 const std::string REPLAYS = APP_REPLAYS_DIR;
-const std::string EXAMPLES = SHARED_EXAMPLES_DIR;
-
-bool Exists(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0;
-}
+const std::string EXAMPLES = GAME_EXAMPLES_DIR;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -75,7 +69,6 @@ class ReplayRunTest : public testing::Test {
 };
 
 TEST_F(ReplayRunTest, ExampleReplaysGiveTheirTracesExactly) {
-    if (!Exists(EXAMPLES)) GTEST_SKIP() << "no shared examples at " << EXAMPLES;
     for (const char* name : {"start-and-climb", "crash-left-wall"}) {
         std::string trace = folder_ + "/" + name + ".trace.jsonl";
         ProgramRun outcome = Run("--headless --replay '" + EXAMPLES + "/" + name +

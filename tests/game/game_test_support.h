@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
-#include "tests/game/platform_double.h"
+#include "tests/support/fake_platform.h"
 
 // A readable test name made from a case's description.
 inline std::string CaseName(const char* what) {
@@ -53,7 +53,7 @@ inline void Tick() {
 }
 
 inline void HoldKey(int key) {
-    platform_double.keyboard[key] = 0x80;
+    fake_platform.keyboard[key] = 0x80;
 }
 
 // Puts every obstacle far off to the left, where no test of the ball can meet it.
@@ -68,8 +68,8 @@ class GameTest : public ::testing::Test {
     void SetUp() override {
         game = GameState{};
         ResetObstacles();
-        ResetPlatformDouble();
+        fake_platform = FakePlatform{};
     }
 
-    size_t Repaints() const { return platform_double.invalidations.size(); }
+    size_t Repaints() const { return fake_platform.invalidations.size(); }
 };

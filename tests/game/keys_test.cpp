@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, SteeringTest, ::testing::ValuesIn(STEER_CASES));
 
 TEST_F(GameTest, OnlyBitSevenMeansHeld) {
     HandleKeyDown(VK_RETURN);
-    platform_double.keyboard[VK_LEFT] = 0x7F;  // toggled and other bits, not held
-    platform_double.keyboard[VK_UP] = 0x81;    // held and toggled
+    fake_platform.keyboard[VK_LEFT] = 0x7F;  // toggled and other bits, not held
+    fake_platform.keyboard[VK_UP] = 0x81;    // held and toggled
     Tick();
     EXPECT_EQ(game.ball_x, 40);
     EXPECT_EQ(game.ball_y, 616);
@@ -103,7 +103,7 @@ TEST_F(GameTest, OnlyBitSevenMeansHeld) {
 
 TEST_F(GameTest, FailedKeyboardSnapshotCountsAsNoKeyHeld) {
     HandleKeyDown(VK_RETURN);
-    platform_double.keyboard_fails = true;
+    fake_platform.keyboard_fails = true;
     Tick();
     EXPECT_EQ(game.ball_x, 40);
     EXPECT_EQ(game.ball_y, 620);

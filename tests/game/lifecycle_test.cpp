@@ -15,9 +15,9 @@ struct Step {
 };
 
 Step TickThenPaint() {
-    const size_t before = platform_double.invalidations.size();
+    const size_t before = fake_platform.invalidations.size();
     Tick();
-    Step step{platform_double.invalidations.size() > before, {}};
+    Step step{fake_platform.invalidations.size() > before, {}};
     if (step.repaint_asked) step.paint = Paint();
     return step;
 }
@@ -77,7 +77,7 @@ TEST_F(GameTest, CrashCountStopsAtTheTopOfItsRange) {
     for (int tick = 0; tick < 10; ++tick)
         TickThenPaint();
     game.crash_ticks = INT_MAX - 1;
-    platform_double.invalidations.clear();
+    fake_platform.invalidations.clear();
     Tick();
     Tick();
     Tick();
@@ -279,7 +279,7 @@ TEST_F(GameTest, GoalAndCrashInOneTickLeaveAStandingCrash) {
     EXPECT_FALSE(Paint().small_explosion);  // a waiting paint shows no explosion again
 
     HandleKeyDown(VK_RETURN);
-    platform_double.invalidations.clear();
+    fake_platform.invalidations.clear();
     for (int32_t count = 1; count <= 12; ++count) {
         const Step step = TickThenPaint();
         EXPECT_EQ(game.crash_ticks, count);

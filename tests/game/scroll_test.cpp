@@ -74,9 +74,9 @@ TEST_F(GameTest, MovingTickAsksForOneWholeRepaintWithoutErasing) {
     HandleKeyDown(VK_RETURN);
     Tick();
     ASSERT_EQ(Repaints(), 1u);
-    EXPECT_EQ(platform_double.invalidations[0].window, TestWindow());
-    EXPECT_TRUE(platform_double.invalidations[0].whole_client_area);
-    EXPECT_EQ(platform_double.invalidations[0].erase, FALSE);
+    EXPECT_EQ(fake_platform.invalidations[0].window, TestWindow());
+    EXPECT_TRUE(fake_platform.invalidations[0].whole_client_area);
+    EXPECT_EQ(fake_platform.invalidations[0].erase, FALSE);
 }
 
 // After a stage clear the counter carries over, and the first tick recomputes the offset

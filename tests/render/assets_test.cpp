@@ -18,18 +18,18 @@ TEST_F(AssetsTest, SeventeenContextsAndTwentyEightBitmapsLiveUntilRelease) {
     EXPECT_EQ(LiveMemoryDCs(), 0);
     EXPECT_EQ(LiveBitmaps(), 0);
     EXPECT_EQ(GdiMisuses(), misuses);
-    EXPECT_EQ(window_double.quit_code, 0);
+    EXPECT_EQ(fake_platform.quit_code, 0);
     LoadAssets(nullptr, nullptr);  // for TearDown
 }
 
 TEST_F(AssetsTest, PanelSurfacesHoldTheirPictures) {
     for (int digit = 0; digit < DIGIT_COUNT; ++digit) {
-        BitBlt(window_double.client, 0, 0, 16, 27, surfaces.digit_dc[digit], 0, 0, SRCCOPY);
+        BitBlt(fake_platform.client, 0, 0, 16, 27, surfaces.digit_dc[digit], 0, 0, SRCCOPY);
         ExpectShows(0, 0, ResourcePicture(116 + digit), 16, 27);
     }
     for (int level = 0; level < LEVEL_COUNT; ++level) {
         Picture caption = ResourcePicture(127 + level);
-        BitBlt(window_double.client, 0, 0, caption.width, caption.height,
+        BitBlt(fake_platform.client, 0, 0, caption.width, caption.height,
                surfaces.level_label_dc[level], 0, 0, SRCCOPY);
         ExpectShows(0, 0, caption, caption.width, caption.height);
     }

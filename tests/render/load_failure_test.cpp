@@ -4,9 +4,9 @@
 #include "game/game_state.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
-#include "tests/render/fixture_resources.h"
-#include "tests/render/gdi_test_support.h"
-#include "tests/render/window_double.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/fixture_resources.h"
+#include "tests/winapi/gdi/gdi_test_support.h"
 #include "winapi/gdi/gdi_counts.h"
 
 namespace {
@@ -16,8 +16,8 @@ TEST(LoadFailureTest, BrokenBitmapEndsTheProgramWithStatusOne) {
         fixture_bitmaps[BitmapResourceId(slot)] = MakeBmp(1, 1, {WHITE});
     fixture_bitmaps[110].resize(100);
     game = GameState{};
-    window_double = WindowDouble{};
-    window_double.client = CreateClientSurface(592, 660);
+    fake_platform = FakePlatform{};
+    fake_platform.client = CreateClientSurface(592, 660);
     const int dcs = LiveMemoryDCs(), bitmaps = LiveBitmaps(), misuses = GdiMisuses();
 
     testing::internal::CaptureStderr();
@@ -28,14 +28,14 @@ TEST(LoadFailureTest, BrokenBitmapEndsTheProgramWithStatusOne) {
     EXPECT_EQ(messages,
               "bitmap resource 110 (fixture.bmp): header gives a file size of 122 "
               "bytes, the resource has 100\n");
-    EXPECT_EQ(window_double.quit_code, 1);
+    EXPECT_EQ(fake_platform.quit_code, 1);
     EXPECT_EQ(LiveMemoryDCs(), dcs);
     EXPECT_EQ(LiveBitmaps(), bitmaps);
-    EXPECT_EQ(PixelAt(window_double.client, 0, 0), 0xFFFFFFu);  // nothing drawn
+    EXPECT_EQ(PixelAt(fake_platform.client, 0, 0), 0xFFFFFFu);  // nothing drawn
 
     ReleaseAssets();
     EXPECT_EQ(GdiMisuses(), misuses);
-    DestroyClientSurface(window_double.client);
+    DestroyClientSurface(fake_platform.client);
 }
 
 }  // namespace

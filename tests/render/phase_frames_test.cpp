@@ -62,7 +62,7 @@ TEST_F(PhaseFramesTest, DigitsStayAsLastDrawnWhileTheBallIsDead) {
     ExpectShows(484, 100, alive, 64, 27);
 
     // Once the window is erased, as when it is uncovered, the area stays white.
-    FillClientSurface(window_double.client, WHITE_RGB);
+    FillClientSurface(fake_platform.client, WHITE_RGB);
     Paint();
     ExpectAll(484, 100, 64, 27, WHITE_RGB);
     ExpectShows(485, 82, ResourcePicture(126), 70, 15);
@@ -73,7 +73,7 @@ TEST_F(PhaseFramesTest, ClockRunningOutDrawsDigitsOnceMoreWithTheSmallExplosion)
     const Picture course = Window(25, 605, 30, 30);
     game.time_elapsed = 3999;  // a step of 3 passes the budget of 4000: remaining -2
     game.ball_x = 40;
-    FillClientSurface(window_double.client, WHITE_RGB);
+    FillClientSurface(fake_platform.client, WHITE_RGB);
     Paint();
     for (int i = 0; i < 3; ++i)
         ExpectShows(484 + 16 * i, 100, ResourcePicture(116), 16, 27);

@@ -29,14 +29,14 @@ Picture ResourcePicture(int id) {
 void FrameTest::SetUp() {
     game = GameState{};
     game.time_limit = 4000;  // as the first waiting paint leaves it, so a run has time left
-    window_double = WindowDouble{};
-    window_double.client = CreateClientSurface(592, 660);
+    fake_platform = FakePlatform{};
+    fake_platform.client = CreateClientSurface(592, 660);
     LoadAssets(nullptr, nullptr);
 }
 
 void FrameTest::TearDown() {
     ReleaseAssets();
-    DestroyClientSurface(window_double.client);
+    DestroyClientSurface(fake_platform.client);
 }
 
 void FrameTest::Paint() {
@@ -46,7 +46,7 @@ void FrameTest::Paint() {
 Picture FrameTest::Window(int x, int y, int width, int height) const {
     int surface_width = 0, surface_height = 0;
     const std::uint32_t* pixels =
-        ClientSurfacePixels(window_double.client, &surface_width, &surface_height);
+        ClientSurfacePixels(fake_platform.client, &surface_width, &surface_height);
     Picture picture{width, height, {}};
     for (int row = y; row < y + height; ++row)
         for (int column = x; column < x + width; ++column)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/game_state.h"
-#include "tests/render/window_double.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/picture.h"
 
 // A built-in bitmap as 0x00RRGGBB pixels.

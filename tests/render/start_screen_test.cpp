@@ -16,7 +16,7 @@ TEST_F(StartScreenTest, EachLevelShowsItsCaptionAndBudget) {
     const Case cases[] = {{3, {4, 0, 0, 0}, 127}, {2, {3, 7, 0, 0}, 128}, {1, {3, 4, 0, 0}, 129}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed_divisor);
-        FillClientSurface(window_double.client, WHITE_RGB);
+        FillClientSurface(fake_platform.client, WHITE_RGB);
         game.speed_divisor = c.speed_divisor;
         Paint();
         for (int i = 0; i < 4; ++i)

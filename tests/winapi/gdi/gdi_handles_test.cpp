@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "tests/render/gdi_test_support.h"
+#include "tests/winapi/gdi/gdi_test_support.h"
 #include "winapi/gdi/gdi_counts.h"
 
 namespace {

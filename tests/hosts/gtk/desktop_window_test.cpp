@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/desktop/x_session.h"
+#include "tests/hosts/gtk/x_session.h"
 #include "tests/support/file_text.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "tests/desktop/x_session.h"
+#include "tests/hosts/gtk/x_session.h"
 
 #include <fcntl.h>
 #include <signal.h>

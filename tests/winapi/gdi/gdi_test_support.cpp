@@ -1,6 +1,6 @@
-#include "tests/render/gdi_test_support.h"
+#include "tests/winapi/gdi/gdi_test_support.h"
 
-#include "tests/render/fixture_resources.h"
+#include "tests/support/fixture_resources.h"
 
 HBITMAP LoadFixture(int id, int width, int height, const std::vector<std::uint8_t>& indices) {
     fixture_bitmaps[id] = MakeBmp(width, height, indices);

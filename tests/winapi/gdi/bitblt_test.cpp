@@ -1,8 +1,8 @@
 // Copies onto 32-bit surfaces: palette conversion, the three raster operations, clipping.
 #include <gtest/gtest.h>
 
-#include "tests/render/fixture_resources.h"
-#include "tests/render/gdi_test_support.h"
+#include "tests/support/fixture_resources.h"
+#include "tests/winapi/gdi/gdi_test_support.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // one-line error naming the resource, and no bitmap.
 #include <gtest/gtest.h>
 
-#include "tests/render/fixture_resources.h"
-#include "tests/render/gdi_test_support.h"
+#include "tests/support/fixture_resources.h"
+#include "tests/winapi/gdi/gdi_test_support.h"
 #include "winapi/gdi/gdi_counts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/render/fixture_resources.h"
+#include "tests/support/fixture_resources.h"
 
 #include "resources/embedded_resources.h"
 
