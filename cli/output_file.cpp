@@ -5,6 +5,33 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#ifdef _WIN32
+#include <io.h>
+#endif
+
+namespace {
+
+// mkstemp makes the file private; the finished file gets the usual permissions. Windows files
+// have none of these.
+void GiveUsualPermissions(int descriptor) {
+#ifdef _WIN32
+    (void)descriptor;
+#else
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+#endif
+}
+
+int SyncToDisk(std::FILE* file) {
+#ifdef _WIN32
+    return _commit(_fileno(file));
+#else
+    return fsync(fileno(file));
+#endif
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() {
     Discard();
@@ -39,10 +66,7 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
         *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; the finished file gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    GiveUsualPermissions(descriptor);
     file_ = fdopen(descriptor, "wb");
     if (file_ == nullptr) {
         *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);
@@ -77,7 +101,7 @@ bool OutputFile::Finish(std::string* error) {
         if (write_errno_ != 0) *error = WriteError();
         return write_errno_ == 0;
     }
-    if (write_errno_ == 0 && fsync(fileno(file_)) != 0) write_errno_ = errno;
+    if (write_errno_ == 0 && SyncToDisk(file_) != 0) write_errno_ = errno;
     if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
     file_ = nullptr;
     if (write_errno_ == 0 && std::rename(temporary_path_.c_str(), path_.c_str()) != 0)

@@ -9,16 +9,18 @@ seconds=${2:-25}
 
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELKOR2_FUZZ=ON -DVELKOR2_TESTS=OFF -DVELKOR2_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target replay_parser_fuzz event_stream_fuzz
+cmake --build "$build" -j"$(nproc)" --target replay_parser_fuzz event_stream_fuzz \
+  replay_parser_corpus event_stream_corpus
 
-# The committed corpus stays as it is: what the fuzzer finds goes to a scratch copy.
+# The corpus seeded in the build (the test replays and what fuzz/corpus/ keeps) stays as it is:
+# what the fuzzer finds goes to a scratch copy.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
 status=0
 for target in replay_parser event_stream; do
-  cp -r "$root/fuzz/corpus/$target" "$work/$target"
+  cp -r "$build/fuzz/corpus/$target" "$work/$target"
   log=$build/fuzz-$target.log
   if (cd "$work" && "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 \
         -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \

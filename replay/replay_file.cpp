@@ -18,7 +18,7 @@ struct EventName {
     bool has_argument;
 };
 
-constexpr EventName event_names[] = {
+constexpr EventName EVENT_NAMES[] = {
     {"keydown", InputKind::KeyDown, true}, {"keyup", InputKind::KeyUp, true},
     {"command", InputKind::Command, true}, {"activate", InputKind::Activate, true},
     {"expose", InputKind::Expose, false},  {"timer", InputKind::Timer, false},
@@ -26,15 +26,15 @@ constexpr EventName event_names[] = {
 };
 
 const EventName* FindEvent(std::string_view name) {
-    for (const EventName& event : event_names)
+    for (const EventName& event : EVENT_NAMES)
         if (event.name == name) return &event;
     return nullptr;
 }
 
 const EventName& NameOf(InputKind kind) {
-    for (const EventName& event : event_names)
+    for (const EventName& event : EVENT_NAMES)
         if (event.kind == kind) return event;
-    return event_names[0];
+    return EVENT_NAMES[0];
 }
 
 // Length of the well-formed UTF-8 sequence at the start of text, or 0.

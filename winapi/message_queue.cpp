@@ -31,7 +31,7 @@ struct InputRoute {
     UINT message;
 };
 
-constexpr InputRoute input_routes[] = {
+constexpr InputRoute INPUT_ROUTES[] = {
     {InputKind::KeyDown, Entry::Message, WM_KEYDOWN},
     {InputKind::KeyUp, Entry::Message, WM_KEYUP},
     {InputKind::Command, Entry::Message, WM_COMMAND},
@@ -50,7 +50,7 @@ void Append(Entry entry, HWND window, UINT message, WPARAM wparam) {
 void AppendInput(const InputEvent& event) {
     HWND window = MainWindow();
     if (window == nullptr) return;
-    for (const InputRoute& route : input_routes)
+    for (const InputRoute& route : INPUT_ROUTES)
         if (route.kind == event.kind) Append(route.entry, window, route.message, event.argument);
 }
 

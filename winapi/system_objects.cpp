@@ -12,7 +12,7 @@ struct StockBrush {
 constexpr WORD SYSTEM_APPLICATION_ICON = 32512;
 constexpr WORD SYSTEM_ARROW_CURSOR = 32512;
 
-const StockBrush stock_brushes[] = {{WHITE_BRUSH, 0x00FFFFFF}};
+const StockBrush STOCK_BRUSHES[] = {{WHITE_BRUSH, 0x00FFFFFF}};
 char application_icon;
 char arrow_cursor;
 
@@ -33,13 +33,13 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 }
 
 HGDIOBJ GetStockObject(int object) {
-    for (const StockBrush& brush : stock_brushes)
+    for (const StockBrush& brush : STOCK_BRUSHES)
         if (brush.id == object) return const_cast<StockBrush*>(&brush);
     return nullptr;
 }
 
 bool StockBrushColour(HBRUSH brush, std::uint32_t* rgb) {
-    for (const StockBrush& stock : stock_brushes) {
+    for (const StockBrush& stock : STOCK_BRUSHES) {
         if (reinterpret_cast<const void*>(brush) == &stock) {
             *rgb = stock.rgb;
             return true;
