@@ -23,17 +23,19 @@ constexpr int32_t FLOOR_COLUMNS = 10;
 constexpr int32_t WALL_TILE_SIZE = 20;
 constexpr int32_t WALL_TILE_COUNT = 33;
 constexpr int32_t LEFT_WALL_X = 0;
-constexpr int32_t RIGHT_WALL_X = 440;
+constexpr int32_t RIGHT_WALL_X = PLAYFIELD_WIDTH - WALL_TILE_SIZE;
 
 // The bottom wall leaves the entrance gap between the left wall and x 80.
 constexpr int32_t BOTTOM_WALL_OFFSET = 640;
 constexpr int32_t BOTTOM_WALL_X = 80;
 
-// The goal row leaves out tiles 8 to 12: the goal mouth, x 180 to 279.
+// The goal row leaves out tiles 8 to 12: the goal mouth.
 constexpr int32_t GOAL_ROW_OFFSET = -1000;
 constexpr int32_t GOAL_ROW_X = 20;
 constexpr int32_t GOAL_MOUTH_FIRST_TILE = 8;
 constexpr int32_t GOAL_MOUTH_LAST_TILE = 12;
+constexpr int32_t GOAL_MOUTH_X = GOAL_ROW_X + WALL_TILE_SIZE * GOAL_MOUTH_FIRST_TILE;
+constexpr int32_t GOAL_MOUTH_END = GOAL_ROW_X + WALL_TILE_SIZE * (GOAL_MOUTH_LAST_TILE + 1);
 
 // Nine rows of twelve blocks; odd rows hug the left wall, even rows the right.
 constexpr int32_t BLOCK_TILE_SIZE = 30;
