@@ -1,5 +1,6 @@
 #include "game/course.h"
 #include "game/game.h"
+#include "game/obstacle_tables.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool HitsObstacle() {
         const int32_t x = game.obstacles[i].x;
         const int32_t top = s + ObstacleOffset(i);
         // The roamers count only with the ball's centre strictly inside their square.
-        const bool roamer = i >= 9;
+        const bool roamer = i >= FIRST_ROAMER;
         const int32_t margin = roamer ? 0 : BLOCK_MARGIN;
         const int32_t end = BLOCK_TILE_SIZE + margin;
         if (Inside(x - margin, game.ball_x, x + end) &&

@@ -51,7 +51,3 @@ constexpr BlockRow BLOCK_ROWS[BLOCK_ROW_COUNT] = {
     {-40, 20},  {-150, 80}, {-260, 20}, {-370, 80}, {-480, 20},
     {-590, 80}, {-700, 20}, {-810, 80}, {-920, 20},
 };
-
-// Obstacles 0 to 4 slide sideways at these fixed offsets.
-constexpr int SLIDER_COUNT = 5;
-constexpr int32_t SLIDER_OFFSETS[SLIDER_COUNT] = {100, 150, -120, 300, 50};
