@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands.h"
 #include "app/shell.h"
 #include "game/game_state.h"
 #include "platform/gdi_counts.h"
@@ -26,9 +27,6 @@ constexpr std::uint32_t TICK_BUDGET = 6000;
 constexpr int EVENT_BUDGET = 4000;
 // Each PNG costs milliseconds; two per input still reach every line of the writer.
 constexpr int SHOT_BUDGET = 2;
-
-constexpr int CMD_QUIT = 40001;
-constexpr int CMD_RESET = 40002;
 
 [[noreturn]] void Broken(const char* what, long long value) {
     std::fprintf(stderr, "event stream: %s (%lld)\n", what, value);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/commands.h"
 #include "app/shell.h"
 #include "game/game_state.h"
 #include "platform/gdi_counts.h"
@@ -29,9 +30,6 @@ constexpr std::uint32_t WALL_CRASH_STANDS = 400000;
 constexpr std::uint32_t BANNER_WAIT = 100000;  // ticks at the start banner
 constexpr std::uint32_t KEY_ENTER = 0x0D;
 constexpr std::uint32_t KEY_LEFT = 0x25;
-constexpr std::uint32_t CMD_RESET = 40002;
-constexpr std::uint32_t CMD_LEVEL1 = 40003;
-constexpr std::uint32_t CMD_LEVEL3 = 40005;
 constexpr long long MIB = 1024 * 1024;
 
 long long ResidentBytes() {

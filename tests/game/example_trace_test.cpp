@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "tests/game/game_test_support.h"
 
 namespace {
@@ -145,11 +146,12 @@ class ReplayRun {
     }
 
     void Command(uint64_t w) {
-        const int id = static_cast<int>(w & 0xFFFF);
-        if (id == 40002) ResetRun();
-        // levels 1, 2, 3 are commands 40003 to 40005 and divisors 3, 2, 1
-        if (id >= 40003 && id <= 40005 && game.game_started == 0) game.speed_divisor = 40006 - id;
-        if (id == 40001) closed_ = true;
+        const auto id = static_cast<unsigned>(w & 0xFFFF);
+        if (id == CMD_RESET) ResetRun();
+        // levels 1, 2, 3 are consecutive commands and divisors 3, 2, 1
+        if (id >= CMD_LEVEL1 && id <= CMD_LEVEL3 && game.game_started == 0)
+            game.speed_divisor = static_cast<int32_t>(3 - (id - CMD_LEVEL1));
+        if (id == CMD_QUIT) closed_ = true;
         InvalidateRect(TestWindow(), nullptr, FALSE);
     }
 
