@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "game/keys.h"
 #include "platform/gdi_counts.h"
 #include "platform/headless_backend.h"
 #include "platform/replay_file.h"
@@ -51,9 +52,14 @@ class Bytes {
     std::size_t at_ = 0;
 };
 
-// The keys the game reacts to, so that most key events matter; any other code comes too.
-constexpr std::uint8_t GAME_KEYS[] = {0x0D, 0x65, 0x5A, 0x58, 0x25, 0x26, 0x27, 0x28, 0x61,
-                                      0x62, 0x63, 0x64, 0x66, 0x67, 0x68, 0x69, 0x20, 0x1B};
+// The keys the game reacts to and two it ignores, so that most key events matter; any other
+// code comes too.
+constexpr int SPACE = 0x20;
+constexpr int ESCAPE = 0x1B;
+constexpr std::uint8_t GAME_KEYS[] = {VK_RETURN,  VK_NUMPAD5, KEY_Z,      KEY_X,      VK_LEFT,
+                                      VK_UP,      VK_RIGHT,   VK_DOWN,    VK_NUMPAD1, VK_NUMPAD2,
+                                      VK_NUMPAD3, VK_NUMPAD4, VK_NUMPAD6, VK_NUMPAD7, VK_NUMPAD8,
+                                      VK_NUMPAD9, SPACE,      ESCAPE};
 constexpr std::uint32_t DELAYS[16] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4, 8, 16, 64, 256, 1024};
 
 std::uint32_t KeyCode(Bytes& bytes) {

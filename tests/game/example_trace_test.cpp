@@ -124,7 +124,7 @@ class ReplayRun {
 
     void Handle(const ReplayEvent& event) {
         if (event.name == "keydown") {
-            platform_double.keyboard[event.argument] = 0x80;
+            platform_double.keyboard[event.argument] = KEY_HELD;
             HandleKeyDown(event.argument);
             Emit("key", event.argument);
         } else if (event.name == "keyup") {
