@@ -1,4 +1,5 @@
 #include "app/instance_handle.h"
+#include "game/course.h"
 #include "game/game_state.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
@@ -44,7 +45,7 @@ void LoadAssets(HWND window) {
     HDC window_dc = GetDC(window);
     surfaces.back_dc = CreateCompatibleDC(window_dc);
     // Compatible with the window, not with back_dc, whose own picture is monochrome.
-    surfaces.back_bitmap = CreateCompatibleBitmap(window_dc, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT);
+    surfaces.back_bitmap = CreateCompatibleBitmap(window_dc, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
     SelectObject(surfaces.back_dc, surfaces.back_bitmap);
     surfaces.sprite_dc = CreateCompatibleDC(window_dc);
     surfaces.mask_dc = CreateCompatibleDC(window_dc);

@@ -33,9 +33,6 @@ constexpr int BitmapResourceId(int slot) {
     return slot < 2 ? 101 + slot : 103 + slot;
 }
 
-constexpr int BACK_BUFFER_WIDTH = 460;
-constexpr int BACK_BUFFER_HEIGHT = 660;
-
 struct DrawingSurfaces {
     HDC back_dc;
     HBITMAP back_bitmap;

@@ -41,7 +41,7 @@ HDC LevelCaptionDC(int32_t speed_divisor) {
 // Tiles that miss the back buffer entirely would be clipped away whole; skipping them keeps
 // the picture and saves the calls.
 void CopyTile(int x, int y, int size) {
-    if (x >= BACK_BUFFER_WIDTH || x + size <= 0 || y >= BACK_BUFFER_HEIGHT || y + size <= 0) return;
+    if (x >= PLAYFIELD_WIDTH || x + size <= 0 || y >= PLAYFIELD_HEIGHT || y + size <= 0) return;
     BitBlt(surfaces.back_dc, x, y, size, size, surfaces.sprite_dc, 0, 0, SRCCOPY);
 }
 
@@ -133,8 +133,7 @@ void PaintFrame(HWND window) {
         DrawPanel(window_dc);
         DrawCourse();
         DrawSprites();
-        BitBlt(window_dc, 0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, surfaces.back_dc, 0, 0,
-               SRCCOPY);
+        BitBlt(window_dc, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT, surfaces.back_dc, 0, 0, SRCCOPY);
     }
     EndPaint(window, &paint);
 }
