@@ -2,11 +2,11 @@
 // and the 27 bitmaps, alive from window creation to its destruction.
 #pragma once
 
+#include "game/game_state.h"
 #include "game/platform_calls.h"
 
 constexpr int BITMAP_COUNT = 27;
 constexpr int DIGIT_COUNT = 10;
-constexpr int LEVEL_COUNT = 3;
 
 // Slots of DrawingSurfaces::bitmaps, in load order.
 enum BitmapSlot : int {

@@ -27,13 +27,8 @@ constexpr int BANNER_WIDTH = 180;
 constexpr int BANNER_HEIGHT = 30;
 
 HDC LevelCaptionDC(int32_t speed_divisor) {
-    switch (speed_divisor) {
-        case 3:
-            return surfaces.level_label_dc[0];
-        case 2:
-            return surfaces.level_label_dc[1];
-        case 1:
-            return surfaces.level_label_dc[2];
+    for (int level = 0; level < LEVEL_COUNT; ++level) {
+        if (LEVEL_DIVISORS[level] == speed_divisor) return surfaces.level_label_dc[level];
     }
     return nullptr;
 }

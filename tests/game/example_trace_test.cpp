@@ -148,9 +148,9 @@ class ReplayRun {
     void Command(uint64_t w) {
         const auto id = static_cast<unsigned>(w & 0xFFFF);
         if (id == CMD_RESET) ResetRun();
-        // levels 1, 2, 3 are consecutive commands and divisors 3, 2, 1
+        // the levels are consecutive commands
         if (id >= CMD_LEVEL1 && id <= CMD_LEVEL3 && game.game_started == 0)
-            game.speed_divisor = static_cast<int32_t>(3 - (id - CMD_LEVEL1));
+            game.speed_divisor = LEVEL_DIVISORS[id - CMD_LEVEL1];
         if (id == CMD_QUIT) closed_ = true;
         InvalidateRect(TestWindow(), nullptr, FALSE);
     }
