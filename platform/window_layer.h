@@ -4,11 +4,8 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/client_size.h"
 #include "platform/winapi.h"
-
-// The Linux build's client area: the playfield and the panel beside it.
-constexpr int CLIENT_WIDTH = 592;
-constexpr int CLIENT_HEIGHT = 660;
 
 struct PlatformWindow {
     WNDPROC procedure = nullptr;

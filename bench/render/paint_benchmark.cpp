@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "platform/client_size.h"
 #include "platform/client_surface.h"
 #include "render/render.h"
 #include "tests/render/window_double.h"
 
 namespace {
-
-constexpr int CLIENT_WIDTH = 592;
-constexpr int CLIENT_HEIGHT = 660;
 
 void BM_PaintFrame(benchmark::State& state) {
     game = GameState{};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_state.h"
+#include "platform/client_size.h"
 #include "platform/gdi_counts.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
@@ -17,7 +18,7 @@ TEST(LoadFailureTest, BrokenBitmapEndsTheProgramWithStatusOne) {
     fixture_bitmaps[110].resize(100);
     game = GameState{};
     window_double = WindowDouble{};
-    window_double.client = CreateClientSurface(592, 660);
+    window_double.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
     const int dcs = LiveMemoryDCs(), bitmaps = LiveBitmaps(), misuses = GdiMisuses();
 
     testing::internal::CaptureStderr();

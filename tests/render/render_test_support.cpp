@@ -1,5 +1,6 @@
 #include "tests/render/render_test_support.h"
 
+#include "platform/client_size.h"
 #include "platform/client_surface.h"
 #include "platform/gdi/bitmap_resource.h"
 #include "platform/gdi/embedded_resources.h"
@@ -30,7 +31,7 @@ void FrameTest::SetUp() {
     game = GameState{};
     game.time_limit = 4000;  // as the first waiting paint leaves it, so a run has time left
     window_double = WindowDouble{};
-    window_double.client = CreateClientSurface(592, 660);
+    window_double.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
     LoadAssets(nullptr);
 }
 

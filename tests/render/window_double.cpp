@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/client_size.h"
+
 WindowDouble window_double;
 HINSTANCE instance_handle = nullptr;
 
@@ -14,7 +16,7 @@ int ReleaseDC(HWND, HDC) {
 
 HDC BeginPaint(HWND, PAINTSTRUCT* paint) {
     ++window_double.paints;
-    *paint = PAINTSTRUCT{window_double.client, FALSE, RECT{0, 0, 592, 660}};
+    *paint = PAINTSTRUCT{window_double.client, FALSE, RECT{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT}};
     return window_double.client;
 }
 
