@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "game/game_state.h"
 #include "game/keys.h"
+#include "game/obstacle_tables.h"
 #include "platform/gdi_counts.h"
 #include "platform/headless_backend.h"
 #include "platform/replay_file.h"
@@ -175,7 +176,7 @@ class CheckingBackend final : public ForwardingBackend {
             Broken("explosion_stage fell without a Reset", game.explosion_stage);
         explosion_stage_ = game.explosion_stage;
         // WM_CREATE has put the obstacles at their start by the time it is handled.
-        for (int roamer = 9; roamer < OBSTACLE_COUNT; ++roamer)
+        for (int roamer = FIRST_ROAMER; roamer < OBSTACLE_COUNT; ++roamer)
             if (game.obstacles[roamer].y < -1000 || game.obstacles[roamer].y > -341)
                 Broken("roamer y out of -1000..-341", game.obstacles[roamer].y);
         if (GdiMisuses() != 0) Broken("GDI misuse", GdiMisuses());
