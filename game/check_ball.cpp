@@ -18,7 +18,6 @@ constexpr int32_t MOUTH_RIGHT_MARGIN = 13;
 constexpr int32_t GOAL_LEFT_MARGIN = 6;
 constexpr int32_t GOAL_RIGHT_MARGIN = 14;
 
-constexpr int32_t ROW_LENGTH = BLOCK_ROW_TILES * BLOCK_TILE_SIZE;
 constexpr int32_t GOAL_ROW_BOTTOM = GOAL_ROW_OFFSET + WALL_TILE_SIZE;
 constexpr int32_t GOAL_LINE = GOAL_ROW_OFFSET + WALL_TILE_SIZE / 2;  // half-way up the goal row
 
@@ -35,7 +34,7 @@ bool HitsBlockRow() {
             continue;
         }
         const bool joined_left = row % 2 == 0;
-        if (joined_left ? game.ball_x < x + ROW_LENGTH + BLOCK_MARGIN
+        if (joined_left ? game.ball_x < x + BLOCK_ROW_LENGTH + BLOCK_MARGIN
                         : game.ball_x > x - BLOCK_MARGIN) {
             return true;
         }
@@ -64,7 +63,7 @@ bool OutOfBounds() {
     const int32_t s = game.scroll_offset;
     const int32_t x = game.ball_x;
     const int32_t y = game.ball_y;
-    if (x < LEFT_WALL_X + WALL_TILE_SIZE + WALL_MARGIN) return true;
+    if (x < LEFT_WALL_END + WALL_MARGIN) return true;
     if (x > RIGHT_WALL_X - WALL_MARGIN) return true;
     // The bottom wall, right of the entrance.
     if (y > s + BOTTOM_WALL_OFFSET - WALL_MARGIN && x > BOTTOM_WALL_X - ENTRANCE_MARGIN) {

@@ -49,7 +49,7 @@ constexpr BounceLimits WRAPPER_6_Y = {-228, -182};
 constexpr BounceLimits WRAPPER_8_Y = {-558, -512};
 
 // The wrappers and roamers turn or jump where their square meets a side wall.
-constexpr int32_t BLOCK_LEFT_LIMIT = LEFT_WALL_X + WALL_TILE_SIZE;
+constexpr int32_t BLOCK_LEFT_LIMIT = LEFT_WALL_END;
 constexpr int32_t BLOCK_RIGHT_LIMIT = RIGHT_WALL_X - BLOCK_TILE_SIZE;
 constexpr int32_t WRAPPER_8_RESTART_X = 0;
 
