@@ -3,7 +3,8 @@
 #include "game/game.h"
 
 LRESULT HandleCommand(HWND window, WPARAM wparam) {
-    switch (wparam & 0xFFFF) {
+    const unsigned command = wparam & 0xFFFF;
+    switch (command) {
         case CMD_QUIT:
             DestroyWindow(window);
             break;
@@ -11,13 +12,9 @@ LRESULT HandleCommand(HWND window, WPARAM wparam) {
             ResetRun();
             break;
         case CMD_LEVEL1:
-            if (game.game_started == 0) game.speed_divisor = 3;
-            break;
         case CMD_LEVEL2:
-            if (game.game_started == 0) game.speed_divisor = 2;
-            break;
         case CMD_LEVEL3:
-            if (game.game_started == 0) game.speed_divisor = 1;
+            if (game.game_started == 0) game.speed_divisor = LEVEL_DIVISORS[command - CMD_LEVEL1];
             break;
         default:
             break;

@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands.h"
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "game/keys.h"
+#include "game/obstacle_tables.h"
 #include "hosts/headless/headless_host.h"
 #include "render/drawing_surfaces.h"
 #include "replay/replay_file.h"
@@ -26,9 +29,6 @@ constexpr std::uint32_t TICK_BUDGET = 6000;
 constexpr int EVENT_BUDGET = 4000;
 // Each PNG costs milliseconds; two per input still reach every line of the writer.
 constexpr int SHOT_BUDGET = 2;
-
-constexpr int CMD_QUIT = 40001;
-constexpr int CMD_RESET = 40002;
 
 [[noreturn]] void Broken(const char* what, long long value) {
     std::fprintf(stderr, "event stream: %s (%lld)\n", what, value);
@@ -53,9 +53,14 @@ class Bytes {
     std::size_t at_ = 0;
 };
 
-// The keys the game reacts to, so that most key events matter; any other code comes too.
-constexpr std::uint8_t GAME_KEYS[] = {0x0D, 0x65, 0x5A, 0x58, 0x25, 0x26, 0x27, 0x28, 0x61,
-                                      0x62, 0x63, 0x64, 0x66, 0x67, 0x68, 0x69, 0x20, 0x1B};
+// The keys the game reacts to and two it ignores, so that most key events matter; any other
+// code comes too.
+constexpr int SPACE = 0x20;
+constexpr int ESCAPE = 0x1B;
+constexpr std::uint8_t GAME_KEYS[] = {VK_RETURN,  VK_NUMPAD5, KEY_Z,      KEY_X,      VK_LEFT,
+                                      VK_UP,      VK_RIGHT,   VK_DOWN,    VK_NUMPAD1, VK_NUMPAD2,
+                                      VK_NUMPAD3, VK_NUMPAD4, VK_NUMPAD6, VK_NUMPAD7, VK_NUMPAD8,
+                                      VK_NUMPAD9, SPACE,      ESCAPE};
 constexpr std::uint32_t DELAYS[16] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4, 8, 16, 64, 256, 1024};
 
 std::uint32_t KeyCode(Bytes& bytes) {
@@ -171,7 +176,7 @@ class CheckingHost final : public ForwardingHost {
             Broken("explosion_stage fell without a Reset", game.explosion_stage);
         explosion_stage_ = game.explosion_stage;
         // WM_CREATE has put the obstacles at their start by the time it is handled.
-        for (int roamer = 9; roamer < OBSTACLE_COUNT; ++roamer)
+        for (int roamer = FIRST_ROAMER; roamer < OBSTACLE_COUNT; ++roamer)
             if (game.obstacles[roamer].y < -1000 || game.obstacles[roamer].y > -341)
                 Broken("roamer y out of -1000..-341", game.obstacles[roamer].y);
         if (GdiMisuses() != 0) Broken("GDI misuse", GdiMisuses());

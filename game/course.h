@@ -23,22 +23,28 @@ constexpr int32_t FLOOR_COLUMNS = 10;
 constexpr int32_t WALL_TILE_SIZE = 20;
 constexpr int32_t WALL_TILE_COUNT = 33;
 constexpr int32_t LEFT_WALL_X = 0;
-constexpr int32_t RIGHT_WALL_X = 440;
+constexpr int32_t RIGHT_WALL_X = PLAYFIELD_WIDTH - WALL_TILE_SIZE;
+constexpr int32_t LEFT_WALL_END = LEFT_WALL_X + WALL_TILE_SIZE;
 
 // The bottom wall leaves the entrance gap between the left wall and x 80.
 constexpr int32_t BOTTOM_WALL_OFFSET = 640;
 constexpr int32_t BOTTOM_WALL_X = 80;
 
-// The goal row leaves out tiles 8 to 12: the goal mouth, x 180 to 279.
+// The goal row leaves out tiles 8 to 12: the goal mouth.
 constexpr int32_t GOAL_ROW_OFFSET = -1000;
-constexpr int32_t GOAL_ROW_X = 20;
+constexpr int32_t GOAL_ROW_X = LEFT_WALL_END;
 constexpr int32_t GOAL_MOUTH_FIRST_TILE = 8;
 constexpr int32_t GOAL_MOUTH_LAST_TILE = 12;
+constexpr int32_t GOAL_MOUTH_X = GOAL_ROW_X + WALL_TILE_SIZE * GOAL_MOUTH_FIRST_TILE;
+constexpr int32_t GOAL_MOUTH_END = GOAL_ROW_X + WALL_TILE_SIZE * (GOAL_MOUTH_LAST_TILE + 1);
 
 // Nine rows of twelve blocks; odd rows hug the left wall, even rows the right.
 constexpr int32_t BLOCK_TILE_SIZE = 30;
 constexpr int BLOCK_ROW_COUNT = 9;
 constexpr int BLOCK_ROW_TILES = 12;
+constexpr int32_t BLOCK_ROW_LENGTH = BLOCK_ROW_TILES * BLOCK_TILE_SIZE;
+constexpr int32_t ODD_ROW_X = LEFT_WALL_END;
+constexpr int32_t EVEN_ROW_X = RIGHT_WALL_X - BLOCK_ROW_LENGTH;
 
 struct BlockRow {
     int32_t offset;  // top edge, relative to scroll_offset
@@ -46,10 +52,7 @@ struct BlockRow {
 };
 
 constexpr BlockRow BLOCK_ROWS[BLOCK_ROW_COUNT] = {
-    {-40, 20},  {-150, 80}, {-260, 20}, {-370, 80}, {-480, 20},
-    {-590, 80}, {-700, 20}, {-810, 80}, {-920, 20},
+    {-40, ODD_ROW_X},   {-150, EVEN_ROW_X}, {-260, ODD_ROW_X},
+    {-370, EVEN_ROW_X}, {-480, ODD_ROW_X},  {-590, EVEN_ROW_X},
+    {-700, ODD_ROW_X},  {-810, EVEN_ROW_X}, {-920, ODD_ROW_X},
 };
-
-// Obstacles 0 to 4 slide sideways at these fixed offsets.
-constexpr int SLIDER_COUNT = 5;
-constexpr int32_t SLIDER_OFFSETS[SLIDER_COUNT] = {100, 150, -120, 300, 50};

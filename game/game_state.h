@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/course.h"
+
 // Direction codes of an obstacle axis.
 enum : int32_t { DIR_FORWARD = 1, DIR_BACK = 2 };
 
@@ -15,12 +17,16 @@ struct Obstacle {
 
 constexpr int OBSTACLE_COUNT = 12;
 
+// The speed divisors of menu levels 1 to 3.
+constexpr int LEVEL_COUNT = 3;
+constexpr int32_t LEVEL_DIVISORS[LEVEL_COUNT] = {3, 2, 1};
+
 struct GameState {
     int32_t game_started = 0;
     int32_t ball_alive = 1;
-    int32_t ball_x = 40;
-    int32_t ball_y = 620;
-    int32_t speed_divisor = 3;
+    int32_t ball_x = BALL_START_X;
+    int32_t ball_y = BALL_START_Y;
+    int32_t speed_divisor = LEVEL_DIVISORS[0];
     int32_t fast_scroll = 0;
     int32_t drift_mode = 0;
     int32_t app_active = 0;

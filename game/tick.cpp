@@ -1,12 +1,9 @@
 #include "game/course.h"
 #include "game/game.h"
+#include "game/keys.h"
 #include "game/lifecycle.h"
 
 namespace {
-
-constexpr int KEY_Z = 0x5A;  // drift mode
-constexpr int KEY_X = 0x58;  // fast scroll
-constexpr BYTE KEY_HELD = 0x80;
 
 struct SteeringKey {
     int key;

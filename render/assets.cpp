@@ -1,3 +1,4 @@
+#include "game/course.h"
 #include "game/game_state.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
@@ -43,7 +44,7 @@ void LoadAssets(HWND window, HINSTANCE instance) {
     HDC window_dc = GetDC(window);
     surfaces.back_dc = CreateCompatibleDC(window_dc);
     // Compatible with the window, not with back_dc, whose own picture is monochrome.
-    surfaces.back_bitmap = CreateCompatibleBitmap(window_dc, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT);
+    surfaces.back_bitmap = CreateCompatibleBitmap(window_dc, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT);
     SelectObject(surfaces.back_dc, surfaces.back_bitmap);
     surfaces.sprite_dc = CreateCompatibleDC(window_dc);
     surfaces.mask_dc = CreateCompatibleDC(window_dc);

@@ -2,11 +2,11 @@
 // and the 27 bitmaps, alive from window creation to its destruction.
 #pragma once
 
+#include "game/game_state.h"
 #include "game/platform_calls.h"
 
 constexpr int BITMAP_COUNT = 27;
 constexpr int DIGIT_COUNT = 10;
-constexpr int LEVEL_COUNT = 3;
 
 // Slots of DrawingSurfaces::bitmaps, in load order.
 enum BitmapSlot : int {
@@ -32,9 +32,6 @@ enum BitmapSlot : int {
 constexpr int BitmapResourceId(int slot) {
     return slot < 2 ? 101 + slot : 103 + slot;
 }
-
-constexpr int BACK_BUFFER_WIDTH = 460;
-constexpr int BACK_BUFFER_HEIGHT = 660;
 
 struct DrawingSurfaces {
     HDC back_dc;

@@ -27,13 +27,8 @@ constexpr int BANNER_WIDTH = 180;
 constexpr int BANNER_HEIGHT = 30;
 
 HDC LevelCaptionDC(int32_t speed_divisor) {
-    switch (speed_divisor) {
-        case 3:
-            return surfaces.level_label_dc[0];
-        case 2:
-            return surfaces.level_label_dc[1];
-        case 1:
-            return surfaces.level_label_dc[2];
+    for (int level = 0; level < LEVEL_COUNT; ++level) {
+        if (LEVEL_DIVISORS[level] == speed_divisor) return surfaces.level_label_dc[level];
     }
     return nullptr;
 }
@@ -41,7 +36,7 @@ HDC LevelCaptionDC(int32_t speed_divisor) {
 // Tiles that miss the back buffer entirely would be clipped away whole; skipping them keeps
 // the picture and saves the calls.
 void CopyTile(int x, int y, int size) {
-    if (x >= BACK_BUFFER_WIDTH || x + size <= 0 || y >= BACK_BUFFER_HEIGHT || y + size <= 0) return;
+    if (x >= PLAYFIELD_WIDTH || x + size <= 0 || y >= PLAYFIELD_HEIGHT || y + size <= 0) return;
     BitBlt(surfaces.back_dc, x, y, size, size, surfaces.sprite_dc, 0, 0, SRCCOPY);
 }
 
@@ -133,8 +128,7 @@ void PaintFrame(HWND window) {
         DrawPanel(window_dc);
         DrawCourse();
         DrawSprites();
-        BitBlt(window_dc, 0, 0, BACK_BUFFER_WIDTH, BACK_BUFFER_HEIGHT, surfaces.back_dc, 0, 0,
-               SRCCOPY);
+        BitBlt(window_dc, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT, surfaces.back_dc, 0, 0, SRCCOPY);
     }
     EndPaint(window, &paint);
 }

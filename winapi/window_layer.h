@@ -3,12 +3,9 @@
 
 #include <cstdint>
 
+#include "winapi/client_size.h"
 #include "winapi/host.h"
 #include "winapi/winapi.h"
-
-// The Linux build's client area: the playfield and the panel beside it.
-constexpr int CLIENT_WIDTH = 592;
-constexpr int CLIENT_HEIGHT = 660;
 
 struct PlatformWindow {
     WNDPROC procedure = nullptr;

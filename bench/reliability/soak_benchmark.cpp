@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/commands.h"
 #include "app/shell.h"
 #include "game/game_state.h"
 #include "hosts/headless/headless_host.h"
@@ -27,11 +28,6 @@ constexpr int CYCLES = 10;
 constexpr std::uint32_t CRASH_STANDS = 500000;  // ticks a crash is left standing
 constexpr std::uint32_t WALL_CRASH_STANDS = 400000;
 constexpr std::uint32_t BANNER_WAIT = 100000;  // ticks at the start banner
-constexpr std::uint32_t KEY_ENTER = 0x0D;
-constexpr std::uint32_t KEY_LEFT = 0x25;
-constexpr std::uint32_t CMD_RESET = 40002;
-constexpr std::uint32_t CMD_LEVEL1 = 40003;
-constexpr std::uint32_t CMD_LEVEL3 = 40005;
 constexpr long long MIB = 1024 * 1024;
 
 long long ResidentBytes() {
@@ -58,8 +54,8 @@ Replay SoakReplay(const Replay& route) {
         // Level 3 after a clear at level 1: the next run starts far below its course and
         // crashes on its first tick.
         at(t + 10, InputKind::Command, CMD_LEVEL3);
-        at(t + 20, InputKind::KeyDown, KEY_ENTER);
-        at(t + 20, InputKind::KeyUp, KEY_ENTER);
+        at(t + 20, InputKind::KeyDown, VK_RETURN);
+        at(t + 20, InputKind::KeyUp, VK_RETURN);
         at(t + 40, InputKind::Expose);
         at(t + 1000, InputKind::Activate, 0);
         at(t + 1000, InputKind::Activate, 1);
@@ -67,10 +63,10 @@ Replay SoakReplay(const Replay& route) {
         at(t, InputKind::Command, CMD_RESET);
         at(t + 10, InputKind::Command, CMD_LEVEL1);
         // Into the left wall, and left standing.
-        at(t + 20, InputKind::KeyDown, KEY_ENTER);
-        at(t + 20, InputKind::KeyUp, KEY_ENTER);
-        at(t + 20, InputKind::KeyDown, KEY_LEFT);
-        at(t + 40, InputKind::KeyUp, KEY_LEFT);
+        at(t + 20, InputKind::KeyDown, VK_RETURN);
+        at(t + 20, InputKind::KeyUp, VK_RETURN);
+        at(t + 20, InputKind::KeyDown, VK_LEFT);
+        at(t + 40, InputKind::KeyUp, VK_LEFT);
         at(t + 5000, InputKind::Shot);
         t += WALL_CRASH_STANDS;
         at(t, InputKind::Command, CMD_RESET);

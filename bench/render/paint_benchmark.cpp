@@ -11,12 +11,10 @@
 #include "game/game_state.h"
 #include "render/render.h"
 #include "tests/support/fake_platform.h"
+#include "winapi/client_size.h"
 #include "winapi/gdi/client_surface.h"
 
 namespace {
-
-constexpr int CLIENT_WIDTH = 592;
-constexpr int CLIENT_HEIGHT = 660;
 
 void BM_PaintFrame(benchmark::State& state) {
     game = GameState{};

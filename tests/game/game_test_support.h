@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/keys.h"
 #include "tests/support/fake_platform.h"
 
 // A readable test name made from a case's description.
@@ -53,7 +54,7 @@ inline void Tick() {
 }
 
 inline void HoldKey(int key) {
-    fake_platform.keyboard[key] = 0x80;
+    fake_platform.keyboard[key] = KEY_HELD;
 }
 
 // Puts every obstacle far off to the left, where no test of the ball can meet it.

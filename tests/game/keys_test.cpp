@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int KEY_Z = 0x5A;
-constexpr int KEY_X = 0x58;
-
 struct KeyCase {
     const char* name;
     int32_t started;

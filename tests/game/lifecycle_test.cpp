@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int KEY_Z = 0x5A;
-constexpr int KEY_X = 0x58;
-
 // Runs one tick, then the paint it asked for, as the loop delivers them.
 struct Step {
     bool repaint_asked;

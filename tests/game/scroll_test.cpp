@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr int KEY_X = 0x58;
-
 // No paint runs in these tests, so a crash never freezes the tick and the scroll runs on.
 struct ScrollCase {
     int32_t divisor;

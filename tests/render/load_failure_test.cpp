@@ -7,6 +7,7 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/fixture_resources.h"
 #include "tests/winapi/gdi/gdi_test_support.h"
+#include "winapi/client_size.h"
 #include "winapi/gdi/gdi_counts.h"
 
 namespace {
@@ -17,7 +18,7 @@ TEST(LoadFailureTest, BrokenBitmapEndsTheProgramWithStatusOne) {
     fixture_bitmaps[110].resize(100);
     game = GameState{};
     fake_platform = FakePlatform{};
-    fake_platform.client = CreateClientSurface(592, 660);
+    fake_platform.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
     const int dcs = LiveMemoryDCs(), bitmaps = LiveBitmaps(), misuses = GdiMisuses();
 
     testing::internal::CaptureStderr();

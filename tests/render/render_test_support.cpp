@@ -2,6 +2,7 @@
 
 #include "render/render.h"
 #include "resources/embedded_resources.h"
+#include "winapi/client_size.h"
 #include "winapi/gdi/bitmap_resource.h"
 #include "winapi/gdi/client_surface.h"
 
@@ -30,7 +31,7 @@ void FrameTest::SetUp() {
     game = GameState{};
     game.time_limit = 4000;  // as the first waiting paint leaves it, so a run has time left
     fake_platform = FakePlatform{};
-    fake_platform.client = CreateClientSurface(592, 660);
+    fake_platform.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
     LoadAssets(nullptr, nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "winapi/client_size.h"
+
 FakePlatform fake_platform;
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
@@ -29,7 +31,7 @@ int ReleaseDC(HWND, HDC) {
 
 HDC BeginPaint(HWND, PAINTSTRUCT* paint) {
     ++fake_platform.paints;
-    *paint = PAINTSTRUCT{fake_platform.client, FALSE, RECT{0, 0, 592, 660}};
+    *paint = PAINTSTRUCT{fake_platform.client, FALSE, RECT{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT}};
     return fake_platform.client;
 }
 

@@ -8,16 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "game/course.h"
 #include "tests/hosts/gtk/x_session.h"
 #include "tests/support/file_text.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
+#include "winapi/client_size.h"
 
 namespace {
 
-constexpr int CLIENT_WIDTH = 592;
-constexpr int CLIENT_HEIGHT = 660;
-constexpr int PLAYFIELD_WIDTH = 460;
 constexpr std::uint32_t BANNER_YELLOW = 0xFFFF00;  // only the start banner has it
 
 void WriteText(const std::string& path, const std::string& text) {
