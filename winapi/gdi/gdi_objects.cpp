@@ -13,10 +13,13 @@ int live_memory_dcs = 0;
 int live_bitmaps = 0;
 int misuses = 0;
 
-static_assert(sizeof(std::uintptr_t) >= 8, "handles pack a slot and a generation");
+// A handle packs the slot number (plus one) in its low half and the generation in its high
+// half: 32 bits each on 64-bit machines, 16 each where pointers are 32 bits (wasm32, i686).
+constexpr unsigned HALF_BITS = sizeof(std::uintptr_t) * 4;
+constexpr std::uintptr_t HALF_MASK = (std::uintptr_t{1} << HALF_BITS) - 1;
 
 HGDIOBJ MakeHandle(std::uint32_t index, std::uint32_t generation) {
-    std::uintptr_t value = (std::uintptr_t{generation} << 32) | (std::uintptr_t{index} + 1);
+    std::uintptr_t value = (std::uintptr_t{generation} << HALF_BITS) | (std::uintptr_t{index} + 1);
     return reinterpret_cast<HGDIOBJ>(value);
 }
 
@@ -42,8 +45,8 @@ const char* KindName(GdiKind kind) {
 // The slot a handle names, whatever its state; nullptr when it never named one.
 GdiSlot* SlotOf(HGDIOBJ handle, bool* stale) {
     auto value = reinterpret_cast<std::uintptr_t>(handle);
-    std::uintptr_t index = (value & 0xFFFFFFFFu) - 1;
-    auto generation = static_cast<std::uint32_t>(value >> 32);
+    std::uintptr_t index = (value & HALF_MASK) - 1;
+    auto generation = static_cast<std::uint32_t>(value >> HALF_BITS);
     *stale = false;
     if (handle == nullptr || index >= slots.size()) return nullptr;
     GdiSlot& slot = slots[index];
@@ -112,7 +115,8 @@ void FreeGdiObject(HGDIOBJ handle) {
     slot->kind = GdiKind::Free;
     slot->pixels = PixelData{};
     slot->selected = nullptr;
-    ++slot->generation;
+    // Wraps within its half of a handle, past 0, which no handle carries.
+    slot->generation = static_cast<std::uint32_t>(slot->generation % HALF_MASK + 1);
     free_slots.push_back(static_cast<std::uint32_t>(slot - slots.data()));
 }
 
