@@ -11,6 +11,6 @@ void Recorder::Add(std::int64_t loop_ticks, const InputEvent& event) {
 }
 
 bool Recorder::Finish(std::string* error) {
-    file_->Write(FormatReplay(recorded_));
+    file_->Write(Text());
     return file_->Finish(error);
 }

@@ -13,6 +13,8 @@ class Recorder {
   public:
     explicit Recorder(OutputFile* file) : file_(file) {}
     void Add(std::int64_t loop_ticks, const InputEvent& event);
+    // What was recorded so far, as a replay file.
+    std::string Text() const { return FormatReplay(recorded_); }
     // Writes the replay and completes the file; false with a one-line reason.
     bool Finish(std::string* error);
 

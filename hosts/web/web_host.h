@@ -1,0 +1,65 @@
+// The browser page: keys, menu commands and focus come from the page's script and enter the
+// queue as the GTK window's do; frames go to the page's canvas; the loop ticks on the tick
+// schedule and waits on the browser's animation frames.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "game/game_state.h"
+#include "pacing/tick_schedule.h"
+#include "replay/recorder.h"
+#include "replay/replay_cursor.h"
+#include "winapi/host.h"
+
+class WebHost final : public Host {
+  public:
+    // The replay (may be empty) and the state traced must outlive the host; a trace is kept in
+    // memory only when asked for.
+    WebHost(const Replay& replay, bool tracing, const GameState& state);
+
+    void WindowCreated(const char*, int, int) override {}
+    void WindowShown() override;
+    void WindowDestroyed() override;
+    void BeginPoll(std::int64_t loop_ticks) override;
+    bool NextDue(std::int64_t loop_ticks, InputEvent* event) override;
+    bool WaitForInput(std::int64_t loop_ticks, InputEvent* event) override;
+    void WaitForTickSlot() override;
+    void PaintEnded(HDC client_surface) override;
+    void ShotTaken(HDC) override {}
+    void MessageHandled(const HandledMessage& handled) override;
+
+    // From the page, held until the next tick's first poll. Ignored while a replay plays.
+    void AddLive(const InputEvent& event);
+    // The page gained or lost focus (or was hidden).
+    void PageActive(bool active);
+    // A pulled-down menu holds the ticks, as the menu's own loop does on Windows.
+    void MenuOpen(bool open) { menu_open_ = open; }
+    // Ends the game as the close box would, to start another.
+    void Close() { close_wanted_ = true; }
+
+    std::string Recording() const { return recorder_.Text(); }
+    const std::string& Trace() const { return trace_; }
+
+  private:
+    void TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks);
+    bool TakeHeld(InputEvent* event, std::int64_t loop_ticks);
+    bool TakeClose(InputEvent* event);
+
+    std::deque<InputEvent> held_;
+    ReplayCursor replay_;
+    bool replay_leaves_active_ = true;  // showing the window made the game active
+    bool live_input_ = false;
+    bool reported_active_ = true;
+    std::int64_t live_input_tick_ = -1;
+    bool live_input_due_ = false;
+    bool menu_open_ = false;
+    bool close_wanted_ = false;
+    bool window_alive_ = false;
+    TickSchedule schedule_;
+    int ticks_owed_ = 0;
+    Recorder recorder_;
+    bool tracing_;
+    const GameState& state_;
+    std::string trace_;
+};

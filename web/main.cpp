@@ -1,0 +1,113 @@
+// The browser page's program, the composition root: runs the game under the web host, and
+// starts it again when the page opens a replay or asks for a new game.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell.h"
+#include "game/game_state.h"
+#include "hosts/web/web_host.h"
+#include "render/drawing_surfaces.h"
+#include "replay/replay_file.h"
+#include "winapi/window_layer.h"
+
+namespace {
+
+// The game only passes its instance on; any distinct handle serves.
+char module_tag;
+
+WebHost* host = nullptr;
+Replay next_replay;
+bool restart_wanted = false;
+bool tracing = false;
+std::string answer;  // what an exported call hands back to the page
+
+EM_ASYNC_JS(void, WaitForRestart, (),
+            { await new Promise(resolve = > Module.velkor2Wait(resolve, -1)); });
+
+EM_JS(void, GameEnded, (), { Module.velkor2Ended(); });
+
+void Restart() {
+    restart_wanted = true;
+    if (host != nullptr) host->Close();
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_key(int down, int code) {
+    if (host != nullptr && code >= 0 && code <= 255)
+        host->AddLive(
+            {down != 0 ? InputKind::KeyDown : InputKind::KeyUp, static_cast<std::uint32_t>(code)});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_command(unsigned id) {
+    if (host != nullptr) host->AddLive({InputKind::Command, id});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_expose() {
+    if (host != nullptr) host->AddLive({InputKind::Expose, 0});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_focus(int active) {
+    if (host != nullptr) host->PageActive(active != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_menu_open(int open) {
+    if (host != nullptr) host->MenuOpen(open != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_new_game() {
+    next_replay = Replay{};
+    Restart();
+}
+
+// Starts the game again on the replay; "" when it parsed, else its FILE:LINE: reason.
+EMSCRIPTEN_KEEPALIVE const char* web_play(const char* bytes, int size, const char* name) {
+    Replay replay;
+    answer.clear();
+    if (!ParseReplay({bytes, static_cast<std::size_t>(size)}, name, &replay, &answer))
+        return answer.c_str();
+    next_replay = std::move(replay);
+    Restart();
+    return "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_recording() {
+    answer = host != nullptr ? host->Recording() : std::string();
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_trace() {
+    answer = host != nullptr ? host->Trace() : std::string();
+    return answer.c_str();
+}
+
+}  // extern "C"
+
+// The page passes --trace to keep a trace of every game for its tests.
+int main(int argc, char** argv) {
+    tracing = argc == 2 && std::string(argv[1]) == "--trace";
+    for (;;) {
+        restart_wanted = false;
+        // Every global the game and the layer keep starts afresh, as in a new process.
+        ResetWindowLayer();
+        game = GameState{};
+        surfaces = {};
+        const Replay replay = std::move(next_replay);
+        next_replay = Replay{};
+        WebHost web_host(replay, tracing, game);
+        host = &web_host;
+        SetHost(&web_host);
+        char no_arguments[] = "";
+        WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
+        SetHost(nullptr);
+        // What was played stays for the page to download until the next game starts.
+        if (!restart_wanted) GameEnded();
+        while (!restart_wanted)
+            WaitForRestart();
+        host = nullptr;
+    }
+}
