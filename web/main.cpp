@@ -24,7 +24,7 @@ bool tracing = false;
 std::string answer;  // what an exported call hands back to the page
 
 EM_ASYNC_JS(void, WaitForRestart, (),
-            { await new Promise(resolve = > Module.velkor2Wait(resolve, -1)); });
+            { await new Promise(function(resolve) { Module.velkor2Wait(resolve, -1); }); });
 
 EM_JS(void, GameEnded, (), { Module.velkor2Ended(); });
 

@@ -17,8 +17,9 @@ std::int64_t Now() {
 
 // Resolves on the page's next input, or also on the next animation frame or after
 // `milliseconds` when that is not negative. The page's script keeps the one waiter.
-EM_ASYNC_JS(void, WaitForPage, (double milliseconds),
-            { await new Promise(resolve = > Module.velkor2Wait(resolve, milliseconds)); });
+EM_ASYNC_JS(void, WaitForPage, (double milliseconds), {
+    await new Promise(function(resolve) { Module.velkor2Wait(resolve, milliseconds); });
+});
 
 EM_JS(void, ShowFrame, (const std::uint32_t* pixels, int width, int height),
       { Module.velkor2Show(pixels, width, height); });

@@ -45,10 +45,15 @@ let frame = null;
 let frameRequested = false;
 const args = new URLSearchParams(location.search).has('trace') ? ['--trace'] : [];
 
+let wakeFrame = 0;
+let wakeTimer = 0;
+
 function wake() {
   if (!waiter) return;
   const resolve = waiter;
   waiter = null;
+  cancelAnimationFrame(wakeFrame);
+  clearTimeout(wakeTimer);
   resolve();
 }
 
@@ -72,8 +77,8 @@ var Module = {
   velkor2Wait(resolve, milliseconds) {
     waiter = resolve;
     if (milliseconds < 0) return;
-    requestAnimationFrame(wake);
-    setTimeout(wake, milliseconds);
+    wakeFrame = requestAnimationFrame(wake);
+    wakeTimer = setTimeout(wake, milliseconds);
   },
   velkor2Show(pixels, width, height) {
     frame = [pixels, width, height];
