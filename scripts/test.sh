@@ -20,5 +20,12 @@ run_suite() {  # NAME CMAKE-ARGS...
 }
 
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
+
+# The web build (the page and the node runner) under emscripten, compared with the program just
+# built: node traces and the page in headless Chromium. Ordinary run only.
+NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DVELKOR2_TESTS=ON -DVELKOR2_NATIVE_PROGRAM="$PWD/build/test/velkor2"
+NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$jobs"
+ctest --test-dir build/web --output-on-failure -j"$jobs" --timeout 900
 bash fuzz/run.sh build/fuzz
 run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_SANITIZE=ON -DVELKOR2_BENCH=OFF

@@ -1,0 +1,300 @@
+#!/usr/bin/python3
+"""The page in a real headless Chromium, against the native program.
+
+Serves dist/ on 127.0.0.1 on a free port and checks: the first canvas frame equals the native
+first frame pixel for pixel; the menu chooses levels with the mouse and with Alt and its
+mnemonics, and the panel shows レベル３ as natively; Enter removes the banner; a held arrow moves
+the ball; the recording the page downloads replays natively to the page's own trace; an opened
+replay plays as natively; no console error and no failed request.
+
+Usage: browser_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
+"""
+import base64
+import functools
+import http.server
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+WIDTH, HEIGHT = 592, 660
+BANNER = (150, 50, 180, 30)  # x, y, width, height of the start banner
+YELLOW = (255, 255, 0)
+LEVEL_3 = 40005
+
+native, dist, source = sys.argv[1:4]
+scratch = tempfile.mkdtemp(prefix='velkor2-browser-')
+failed_requests = []
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def log_request(self, code='-', size='-'):
+        if str(code) >= '400':
+            failed_requests.append(f'{self.path}: {code}')
+
+
+def png_pixels(path):
+    """The RGB rows of an 8-bit RGB, non-interlaced PNG, as bytes."""
+    data = open(path, 'rb').read()
+    position, chunks, size = 8, b'', None
+    while position < len(data):
+        length, kind = struct.unpack('>I4s', data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b'IHDR':
+            size = struct.unpack('>II', body[:8])
+            assert body[8:13] == bytes([8, 2, 0, 0, 0]), 'not 8-bit RGB'
+        elif kind == b'IDAT':
+            chunks += body
+        position += 12 + length
+    width, height = size
+    raw, stride, out = zlib.decompress(chunks), width * 3, bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - 3] if i >= 3 else 0
+            up, corner = previous[i], previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        out += row
+        previous = row
+    return (width, height), bytes(out)
+
+
+def run_native(replay_text, name, shots=False, trace=False):
+    """Runs the native program headless on a replay; the shot's pixels and the trace text."""
+    replay = os.path.join(scratch, name + '.replay')
+    with open(replay, 'w') as file:
+        file.write(replay_text)
+    args = [native, '--headless', '--replay', replay]
+    folder = os.path.join(scratch, name)
+    if shots:
+        os.makedirs(folder, exist_ok=True)
+        args += ['--shots', folder]
+    if trace:
+        args += ['--trace', '-']
+    result = subprocess.run(args, capture_output=True, text=True, check=True)
+    pixels = png_pixels(os.path.join(folder, 'shot-0001.png')) if shots else None
+    return pixels, result.stdout
+
+
+class Page:
+    def __init__(self, url, downloads):
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--user-data-dir=' + tempfile.mkdtemp(dir=scratch)]
+        if os.geteuid() == 0:
+            flags.append('--no-sandbox')
+        for flag in flags:
+            options.add_argument(flag)
+        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        self.driver.set_script_timeout(10)
+        self.driver.set_page_load_timeout(20)
+        self.cdp('Emulation.setDeviceMetricsOverride',
+                 width=1280, height=1400, deviceScaleFactor=1, mobile=False)
+        self.cdp('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads)
+        self.driver.get(url)
+        self.wait_for('Module.framesShown >= 1', 'the first frame')
+
+    def cdp(self, command, **arguments):
+        return self.driver.execute_cdp_cmd(command, arguments)
+
+    def js(self, script):
+        return self.driver.execute_script('return ' + script)
+
+    def wait_for(self, condition, what, seconds=10):
+        end = time.time() + seconds
+        while not self.js(condition):
+            if time.time() > end:
+                raise AssertionError('timed out waiting for ' + what)
+            time.sleep(0.02)
+
+    def key(self, kind, key, code, key_code, modifiers=0):
+        self.cdp('Input.dispatchKeyEvent', type=kind, key=key, code=code,
+                 windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
+                 modifiers=modifiers)
+
+    def press(self, key, code, key_code, modifiers=0):
+        self.key('rawKeyDown', key, code, key_code, modifiers)
+        self.key('keyUp', key, code, key_code, modifiers)
+
+    def canvas(self):
+        """The canvas's RGB bytes, as the page shows them."""
+        data = self.driver.execute_script('''
+            const canvas = document.getElementById('screen');
+            const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            const rgb = new Uint8Array(rgba.length / 4 * 3);
+            for (let i = 0, j = 0; i < rgba.length; i += 4) {
+              rgb[j++] = rgba[i]; rgb[j++] = rgba[i + 1]; rgb[j++] = rgba[i + 2];
+            }
+            let text = '';
+            for (let i = 0; i < rgb.length; i += 8192)
+              text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+            return [canvas.width, canvas.height, btoa(text)];''')
+        return (data[0], data[1]), base64.b64decode(data[2])
+
+    def trace(self):
+        return self.js("Module.UTF8ToString(Module._web_trace())")
+
+    def last_state(self):
+        lines = self.trace().splitlines()
+        return json.loads(lines[-1]) if lines else {}
+
+
+def banner_yellow(pixels):
+    (width, _), rgb = pixels
+    x0, y0, w, h = BANNER
+    return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
+               if tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]) == YELLOW)
+
+
+def first_difference(a, b):
+    (width, _), left = a
+    for i in range(0, min(len(left), len(b[1])), 3):
+        if left[i:i + 3] != b[1][i:i + 3]:
+            return f'first at ({i // 3 % width}, {i // 3 // width})'
+    return 'in size'
+
+
+checks = []
+
+
+def check(ok, what):
+    checks.append((ok, what))
+    print(('ok   ' if ok else 'FAIL ') + what, flush=True)
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(
+        ('127.0.0.1', 0), functools.partial(Handler, directory=dist))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    downloads = os.path.join(scratch, 'downloads')
+    os.makedirs(downloads)
+    page = Page(f'http://127.0.0.1:{server.server_address[1]}/?trace', downloads)
+    try:
+        first_native, _ = run_native('velkor2-replay 1\n0 shot\n', 'first', shots=True)
+        first_page = page.canvas()
+        check(first_page == first_native,
+              'the first canvas frame equals the native first frame'
+              + ('' if first_page == first_native else ': ' + first_difference(first_page, first_native)))
+        check(banner_yellow(first_page) > 0, 'the first frame shows the start banner')
+
+        # The mouse: 難易度, then レベル２.
+        titles = page.driver.find_elements(By.CSS_SELECTOR, '#menubar .title')
+        names = [t.text for t in titles]
+        check(names == [' FILE(f)', '難易度(n)'], f'the menu bar has the two menus {names}')
+        titles[1].click()
+        item = page.driver.find_element(By.CSS_SELECTOR, '[data-command="40004"]')
+        check(item.text == 'レベル２(2)', 'the level menu shows レベル２')
+        item.click()
+        page.wait_for('Module.UTF8ToString(Module._web_trace()).includes(\'"w":40004\')', 'レベル２')
+        check(page.last_state().get('speed_divisor') == 2, 'レベル２ from the mouse sets the level')
+
+        # The keyboard: Alt+N opens 難易度, 3 chooses レベル３.
+        page.press('n', 'KeyN', 0x4E, modifiers=1)
+        page.press('3', 'Digit3', 0x33)
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).includes(\'"w":{LEVEL_3}\')',
+                      'レベル３')
+        time.sleep(0.2)
+        level_native, _ = run_native(f'velkor2-replay 1\n0 command {LEVEL_3}\n1 shot\n', 'level3',
+                                     shots=True)
+        level_page = page.canvas()
+        check(level_page == level_native,
+              'after Alt+N, 3 the page shows レベル３ as the native program does'
+              + ('' if level_page == level_native else ': ' + first_difference(level_page, level_native)))
+
+        # Enter starts the run; a held arrow moves the ball.
+        page.press('Enter', 'Enter', 0x0D)
+        page.wait_for('Module.UTF8ToString(Module._web_trace()).includes(\'"game_started":1\')',
+                      'the start')
+        time.sleep(0.2)
+        check(banner_yellow(page.canvas()) == 0, 'Enter removes the banner')
+        before = page.last_state()
+        page.key('rawKeyDown', 'ArrowUp', 'ArrowUp', 0x26)
+        time.sleep(0.3)
+        page.key('keyUp', 'ArrowUp', 'ArrowUp', 0x26)
+        time.sleep(0.1)
+        after = page.last_state()
+        check(after['ball_y'] < before['ball_y'] and after['ball_alive'] == 1,
+              f'a held arrow moves the ball up ({before["ball_y"]} to {after["ball_y"]})')
+
+        # The recording, downloaded with Ctrl+S, replays natively to the page's trace so far.
+        page.press('s', 'KeyS', 0x53, modifiers=2)
+        path = os.path.join(downloads, 'velkor2.replay')
+        end = time.time() + 10
+        while not os.path.exists(path) and time.time() < end:
+            time.sleep(0.05)
+        page_trace = page.trace()
+        recording = open(path).read() if os.path.exists(path) else ''
+        check('keydown 38' in recording and f'command {LEVEL_3}' in recording,
+              'the download holds the run so far')
+        _, native_trace = run_native(recording, 'recorded', trace=True)
+        check(len(native_trace) > 0 and page_trace.startswith(native_trace),
+              f'the recording replays natively to the page\'s trace ({native_trace.count(chr(10))} lines)')
+
+        # Hidden behind another tab, the page lets go of held keys and deactivates the game;
+        # back in front, it activates it again.
+        page.key('rawKeyDown', 'ArrowRight', 'ArrowRight', 0x27)
+        time.sleep(0.1)
+        game_tab = page.driver.current_window_handle
+        page.driver.switch_to.new_window('tab')
+        time.sleep(0.3)
+        page.driver.close()
+        page.driver.switch_to.window(game_tab)
+        page.wait_for('Module.UTF8ToString(Module._web_recording()).trim().endsWith("activate 1")',
+                      'the activation')
+        recorded = page.js('Module.UTF8ToString(Module._web_recording())').splitlines()
+        tail = [line.split(' ', 1)[1] for line in recorded[-4:]]
+        check(tail == ['keydown 39', 'keyup 39', 'activate 0', 'activate 1'],
+              f'hidden, the page releases the held key and deactivates the game {tail}')
+        check(page.last_state()['app_active'] == 1, 'in front again, the page activates the game')
+
+        # A replay opened with the file picker plays as natively, then the keyboard takes over.
+        example = os.path.join(source, 'tests/game/examples/start-and-climb.replay')
+        with open(example) as file:
+            events = ''.join(line for line in file if 'close' not in line)
+        without_close = os.path.join(scratch, 'climb.replay')
+        with open(without_close, 'w') as file:
+            file.write(events)
+        _, climb_native = run_native(events, 'climb', trace=True)
+        page.driver.find_element(By.ID, 'replay-file').send_keys(without_close)
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(climb_native)}',
+                      'the replay to play', seconds=20)
+        check(page.trace().startswith(climb_native), 'an opened replay plays as natively')
+
+        errors = [entry for entry in page.driver.get_log('browser') if entry['level'] == 'SEVERE']
+        check(not errors, 'no console error' + ''.join('\n  ' + e['message'] for e in errors))
+        check(not failed_requests, 'no failed request' + ''.join('\n  ' + r for r in failed_requests))
+    finally:
+        page.driver.quit()
+        server.shutdown()
+    failures = [what for ok, what in checks if not ok]
+    print(f'{len(checks) - len(failures)} of {len(checks)} checks passed')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
