@@ -272,6 +272,18 @@ def main():
               f'hidden, the page releases the held key and deactivates the game {tail}')
         check(page.last_state()['app_active'] == 1, 'in front again, the page activates the game')
 
+        # The keypad follows Num Lock, as in the desktop window; Z and X are their letters.
+        keys = [('4', 'Numpad4', 0x64), ('ArrowLeft', 'Numpad4', 0x25), ('Enter', 'NumpadEnter', 0x0D),
+                ('z', 'KeyZ', 0x5A), ('X', 'KeyX', 0x58)]
+        for key, code, key_code in keys:
+            page.press(key, code, key_code)
+        page.wait_for('Module.UTF8ToString(Module._web_recording()).trim().endsWith("keyup 88")',
+                      'the keys')
+        recorded = page.js('Module.UTF8ToString(Module._web_recording())').splitlines()
+        downs = [line.split(' ', 1)[1] for line in recorded if ' keydown ' in line][-len(keys):]
+        check(downs == ['keydown 100', 'keydown 37', 'keydown 13', 'keydown 90', 'keydown 88'],
+              f'keypad with and without Num Lock, Enter, Z and X give the window\'s codes {downs}')
+
         # A replay opened with the file picker plays as natively, then the keyboard takes over.
         example = os.path.join(source, 'tests/game/examples/start-and-climb.replay')
         with open(example) as file:
