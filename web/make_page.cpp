@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "hosts/gtk/ball_picture.h"
 #include "hosts/gtk/menu_script.h"
 #include "resources/embedded_resources.h"
-#include "winapi/gdi/bitmap_resource.h"
 
 namespace {
 
 constexpr int MENU_RESOURCE = 104;
-constexpr int BALL = 106;
-constexpr int BALL_MASK = 107;
 
 std::string Escaped(char c) {
     switch (c) {
@@ -66,36 +64,17 @@ std::string MenuHtml(const std::vector<MenuEntry>& bar) {
     return html + "</nav>";
 }
 
-bool Decode(int id, PixelData* pixels) {
-    const EmbeddedResource* resource = FindBitmapResource(id);
-    std::string error;
-    if (resource == nullptr) {
-        std::fprintf(stderr, "make_page: no bitmap %d\n", id);
-        return false;
-    }
-    if (!DecodeBitmapResource(resource->bytes, resource->size, pixels, &error)) {
-        std::fprintf(stderr, "make_page: %s: %s\n", resource->file, error.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::uint32_t Colour(const PixelData& pixels, int x, int y) {
-    const std::uint8_t pair =
-        pixels.indices[static_cast<std::size_t>(y) * ((pixels.width + 1) / 2) + x / 2];
-    return pixels.palette[x % 2 == 0 ? pair >> 4 : pair & 0x0F];
-}
-
-// One square a pixel where the mask is black, as the game blends the ball.
-std::string IconSvg(const PixelData& ball, const PixelData& mask) {
+// One square a pixel of the ball.
+std::string IconSvg(const BallPicture& ball) {
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"-1 -1 " << ball.width + 2 << ' '
         << ball.height + 2 << "\" shape-rendering=\"crispEdges\">\n";
     char colour[8];
     for (int y = 0; y < ball.height; ++y) {
         for (int x = 0; x < ball.width; ++x) {
-            if (Colour(mask, x, y) != 0) continue;
-            std::snprintf(colour, sizeof colour, "#%06x", Colour(ball, x, y));
+            const std::int64_t rgb = ball.pixels[static_cast<std::size_t>(y) * ball.width + x];
+            if (rgb < 0) continue;
+            std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(rgb));
             svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"1\" height=\"1\" fill=\""
                 << colour << "\"/>\n";
         }
@@ -143,12 +122,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     html.replace(slot, 6, MenuHtml(bar));
-    PixelData ball;
-    PixelData mask;
-    if (!Decode(BALL, &ball) || !Decode(BALL_MASK, &mask)) return 1;
+    BallPicture ball;
+    if (!LoadBallPicture(&ball, &error)) {
+        std::fprintf(stderr, "make_page: %s\n", error.c_str());
+        return 1;
+    }
     const std::string folder = argv[2];
     return WriteFile(folder + "/index.html", html) &&
-                   WriteFile(folder + "/velkor2.svg", IconSvg(ball, mask))
+                   WriteFile(folder + "/velkor2.svg", IconSvg(ball))
                ? 0
                : 1;
 }

@@ -6,35 +6,12 @@
 
 #include <png.h>
 
-#include "resources/embedded_resources.h"
-#include "winapi/gdi/bitmap_resource.h"
+#include "hosts/gtk/ball_picture.h"
 
 namespace {
 
-constexpr int BALL = 106;
-constexpr int BALL_MASK = 107;
 constexpr int ICON_SIZE = 64;
 constexpr int ZOOM = 4;
-
-bool Decode(int id, PixelData* pixels) {
-    const EmbeddedResource* resource = FindBitmapResource(id);
-    std::string error;
-    if (resource == nullptr) {
-        std::fprintf(stderr, "make_icon: no bitmap %d\n", id);
-        return false;
-    }
-    if (!DecodeBitmapResource(resource->bytes, resource->size, pixels, &error)) {
-        std::fprintf(stderr, "make_icon: %s: %s\n", resource->file, error.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::uint32_t Colour(const PixelData& pixels, int x, int y) {
-    const std::uint8_t pair =
-        pixels.indices[static_cast<std::size_t>(y) * ((pixels.width + 1) / 2) + x / 2];
-    return pixels.palette[x % 2 == 0 ? pair >> 4 : pair & 0x0F];
-}
 
 }  // namespace
 
@@ -43,9 +20,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_icon OUTPUT.png\n");
         return 2;
     }
-    PixelData ball;
-    PixelData mask;
-    if (!Decode(BALL, &ball) || !Decode(BALL_MASK, &mask)) return 1;
+    BallPicture ball;
+    std::string error;
+    if (!LoadBallPicture(&ball, &error)) {
+        std::fprintf(stderr, "make_icon: %s\n", error.c_str());
+        return 1;
+    }
     const int margin = (ICON_SIZE - ball.width * ZOOM) / 2;
     std::vector<png_byte> rgba(ICON_SIZE * ICON_SIZE * 4, 0);
     for (int y = 0; y < ICON_SIZE; ++y) {
@@ -53,9 +33,8 @@ int main(int argc, char** argv) {
             const int bx = (x - margin) / ZOOM;
             const int by = (y - margin) / ZOOM;
             if (x < margin || y < margin || bx >= ball.width || by >= ball.height) continue;
-            // The mask is black where the ball is, as the game blends it.
-            if (Colour(mask, bx, by) != 0) continue;
-            const std::uint32_t rgb = Colour(ball, bx, by);
+            const std::int64_t rgb = ball.pixels[static_cast<std::size_t>(by) * ball.width + bx];
+            if (rgb < 0) continue;
             png_byte* pixel = &rgba[(static_cast<std::size_t>(y) * ICON_SIZE + x) * 4];
             pixel[0] = static_cast<png_byte>(rgb >> 16);
             pixel[1] = static_cast<png_byte>(rgb >> 8);
