@@ -297,6 +297,37 @@ def main():
                       'the replay to play', seconds=20)
         check(page.trace().startswith(climb_native), 'an opened replay plays as natively')
 
+        # A file dropped on the page: a bad one is refused with the native message, and the
+        # game goes on; a good one plays.
+        def drop(name, text):
+            page.driver.execute_script('''
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([arguments[1]], arguments[0]));
+                document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+                ''', name, text)
+
+        bad = 'velkor2-replay 1\n0 keydown 300\n'
+        with open(os.path.join(scratch, 'bad.replay'), 'w') as file:
+            file.write(bad)
+        refused = subprocess.run([native, '--headless', '--replay', 'bad.replay'], cwd=scratch,
+                                 capture_output=True, text=True)
+        trace_before = page.trace()
+        drop('bad.replay', bad)
+        page.wait_for('document.getElementById("status").textContent.includes("bad.replay")',
+                      'the refusal')
+        shown = page.js('document.getElementById("status").textContent')
+        check(refused.returncode == 2 and shown == refused.stderr.strip(),
+              f'a bad dropped replay is refused as natively: {shown}')
+        check(page.trace().startswith(trace_before), 'the game goes on after a refused replay')
+        drop('climb.replay', events)
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(climb_native)}',
+                      'the dropped replay to play', seconds=20)
+        check(page.trace().startswith(climb_native), 'a dropped replay plays as natively')
+
+        sizes = {name: len(zlib.compress(open(os.path.join(dist, name), 'rb').read(), 9))
+                 for name in os.listdir(dist)}
+        check(sum(sizes.values()) < 200 * 1024, f'dist/ is under 200 KB compressed {sizes}')
+
         errors = [entry for entry in page.driver.get_log('browser') if entry['level'] == 'SEVERE']
         check(not errors, 'no console error' + ''.join('\n  ' + e['message'] for e in errors))
         check(not failed_requests, 'no failed request' + ''.join('\n  ' + r for r in failed_requests))
