@@ -324,6 +324,22 @@ def main():
                       'the dropped replay to play', seconds=20)
         check(page.trace().startswith(climb_native), 'a dropped replay plays as natively')
 
+        # F10, then the mnemonics: FILE, 終了 ends the game; a new game starts afresh.
+        page.press('F10', 'F10', 0x79)
+        page.press('f', 'KeyF', 0x46)
+        page.press('s', 'KeyS', 0x53)
+        page.wait_for('document.getElementById("status").textContent != "" && '
+                      'Module.UTF8ToString(Module._web_trace()).includes(\'"w":40001\')', 'the quit')
+        check(page.js('document.getElementById("status").textContent') == 'ゲームは終了しました。',
+              'F10, F, S chooses 終了 and the page says the game has ended')
+        frames = page.js('Module.framesShown')
+        page.driver.find_element(By.ID, 'new-game').click()
+        page.wait_for(f'Module.framesShown > {frames}', 'the new game')
+        restarted = page.canvas()
+        _, start_native = run_native('velkor2-replay 1\n', 'start', trace=True)
+        check(restarted == first_native and page.trace().startswith(start_native),
+              'a new game starts afresh, from the first frame and the first trace lines')
+
         sizes = {name: len(zlib.compress(open(os.path.join(dist, name), 'rb').read(), 9))
                  for name in os.listdir(dist)}
         check(sum(sizes.values()) < 200 * 1024, f'dist/ is under 200 KB compressed {sizes}')
