@@ -47,10 +47,6 @@ EMSCRIPTEN_KEEPALIVE void web_command(unsigned id) {
     if (host != nullptr) host->AddLive({InputKind::Command, id});
 }
 
-EMSCRIPTEN_KEEPALIVE void web_expose() {
-    if (host != nullptr) host->AddLive({InputKind::Expose, 0});
-}
-
 EMSCRIPTEN_KEEPALIVE void web_focus(int active) {
     if (host != nullptr) host->PageActive(active != 0);
 }
