@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "hosts/headless/png_writer.h"
+#include "shots/png_writer.h"
 #include "winapi/gdi/client_surface.h"
 
 HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder)

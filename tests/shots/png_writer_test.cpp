@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "hosts/headless/png_writer.h"
+#include "shots/png_writer.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

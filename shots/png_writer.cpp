@@ -1,4 +1,4 @@
-#include "hosts/headless/png_writer.h"
+#include "shots/png_writer.h"
 
 #include <png.h>
 #include <sys/stat.h>

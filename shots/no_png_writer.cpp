@@ -1,5 +1,5 @@
 // Builds without libpng (the browser and node builds) take no shots.
-#include "hosts/headless/png_writer.h"
+#include "shots/png_writer.h"
 
 bool WritePng(const char* path, const std::uint32_t*, int, int, std::string* error) {
     *error = std::string("cannot write ") + path + ": this build writes no PNG files";
