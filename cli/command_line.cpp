@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "pacing/tick_schedule.h"
+
 namespace {
 
 bool TakeValue(int argc, const char* const* argv, int* index, std::string_view flag,
@@ -29,6 +31,19 @@ bool SetOnce(bool* seen, std::string_view flag, std::string* error) {
     return true;
 }
 
+// Decimal digits only, no sign or leading zero, within the pacing's range.
+bool ParseSpeed(const std::string& text, int* speed) {
+    if (text.empty() || text.size() > 4 || text[0] == '0') return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < MIN_TICKS_PER_SECOND || value > MAX_TICKS_PER_SECOND) return false;
+    *speed = value;
+    return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
@@ -36,6 +51,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
     CommandLine parsed;
     bool headless = false;
     std::string scale;
+    std::string speed;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "--version") {
@@ -57,6 +73,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             ok = SetOnce(&parsed.timedemo, argument, error);
         else if (argument == "--scale")
             ok = TakeValue(argc, argv, &i, argument, "a number N", &scale, error);
+        else if (argument == "--speed")
+            ok = TakeValue(argc, argv, &i, argument, "a number N", &speed, error);
         else if (argument == "--record")
             ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
         else if (argument == "--replay")
@@ -82,6 +100,15 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
         }
         parsed.scale = scale[0] - '0';
     }
+    if (!speed.empty() && !ParseSpeed(speed, &parsed.speed)) {
+        *error = "--speed must be a whole number from " + std::to_string(MIN_TICKS_PER_SECOND) +
+                 " to " + std::to_string(MAX_TICKS_PER_SECOND) + ", not '" + speed + "'";
+        return false;
+    }
+    if (parsed.speed != 0 && parsed.unpaced) {
+        *error = "--speed paces the ticks, --unpaced leaves them unpaced: give one of them";
+        return false;
+    }
     if (headless) {
         parsed.mode = CommandLine::Mode::Headless;
         if (parsed.replay_path.empty()) {
@@ -89,6 +116,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             return false;
         }
         const char* window_only = parsed.unpaced                ? "--unpaced"
+                                  : !speed.empty()              ? "--speed"
                                   : !scale.empty()              ? "--scale"
                                   : !parsed.record_path.empty() ? "--record"
                                                                 : nullptr;
@@ -112,20 +140,38 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
 
 const char* HelpText() {
     return "Usage:\n"
-           "  velkor2 [--unpaced] [--scale N] [--record FILE] [--replay FILE] [--trace FILE|-]\n"
+           "  velkor2 [--speed N | --unpaced] [--scale N] [--record FILE] [--replay FILE]\n"
+           "          [--trace FILE|-]\n"
            "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
            "  velkor2 --help | --version\n"
            "\n"
            "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
-           "before the clock runs out. Enter starts a run, the arrow keys or the keypad steer.\n"
+           "before the clock runs out.\n"
+           "\n"
+           "Keys:\n"
+           "  Enter            start a run\n"
+           "  arrow keys       steer (the keypad too, with Num Lock on)\n"
+           "  Z, X             the game's two other keys\n"
+           "  P, Pause         pause and resume\n"
+           "  F11, Alt+Enter   fullscreen on and off\n"
+           "  F12              save the picture as a PNG in the pictures folder\n"
+           "  F10, Alt+letter  open the menu; then the underlined letter chooses\n"
+           "\n"
+           "Menus:\n"
+           "  FILE      リセット (R) a fresh course, 終了 (S) quit\n"
+           "  難易度    レベル１, レベル２, レベル３ (1, 2, 3): the level\n"
            "\n"
            "In a window (the default):\n"
-           "  --unpaced        tick as fast as the machine allows, as the original did, instead\n"
-           "                   of one tick per display refresh\n"
-           "  --scale N        show the window N times larger, N from 1 to 4\n"
+           "  --speed N        N game ticks a second, from 10 to 1000 (default 60), whatever\n"
+           "                   the display's refresh\n"
+           "  --unpaced        tick as fast as the machine allows, as the original did\n"
+           "  --scale N        start with the picture N times larger, N from 1 to 4 (default:\n"
+           "                   the largest that fits the screen); any window size works\n"
            "  --record FILE    when the game ends, write every input as a replay file\n"
            "  --replay FILE    play a replay file back; after its last event the keyboard\n"
            "                   takes over\n"
+           "  The window remembers its scale, fullscreen and speed in\n"
+           "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given win.\n"
            "\n"
            "Without a window:\n"
            "  --headless       run the replay given with --replay as fast as possible, then\n"

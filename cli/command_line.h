@@ -7,8 +7,9 @@ struct CommandLine {
     enum class Mode { Desktop, Headless, Help, Version };
     Mode mode = Mode::Desktop;
     bool unpaced = false;
-    bool timedemo = false;  // headless: print the run's speed at the end
-    int scale = 1;
+    bool timedemo = false;     // headless: print the run's speed at the end
+    int scale = 0;             // whole-pixel magnification; 0 when not given
+    int speed = 0;             // ticks a second; 0 when not given
     std::string record_path;   // empty: no recording
     std::string replay_path;   // empty: no replay
     std::string trace_path;    // empty: no trace; "-" standard output

@@ -111,6 +111,7 @@ int RunDesktop(const CommandLine& command_line) {
     bool tracing = !command_line.trace_path.empty();
     GtkHostOptions options;
     options.unpaced = command_line.unpaced;
+    options.speed = command_line.speed;
     options.scale = command_line.scale;
     options.replay = replaying ? &replay : nullptr;
     options.recorder = recording ? &recorder : nullptr;

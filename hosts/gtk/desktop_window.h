@@ -1,10 +1,12 @@
 // The GTK window that shows the game: its menu bar, the picture of the client area, and the
 // keys, menu choices, focus changes and uncovering it brings, held until the loop takes them.
+// Its own keys (pause, fullscreen, the picture saved) it keeps from the game.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -15,8 +17,10 @@
 
 class DesktopWindow {
   public:
-    // What the window brings is appended to `held`, in the order it happened.
-    DesktopWindow(std::vector<MenuEntry> menu, int scale, std::deque<InputEvent>* held);
+    // What the window brings is appended to `held`, in the order it happened. `scale` is the
+    // starting magnification, 0 for the largest whose window fits the screen.
+    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
+                  std::deque<InputEvent>* held);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -27,57 +31,76 @@ class DesktopWindow {
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
 
-    // Takes a copy of a finished paint (rows top first, 0x00RRGGBB) to be drawn at the next
-    // frame.
+    // A paint of the client surface ended (rows top first, 0x00RRGGBB); the window shows these
+    // pixels at its next frame, read where they are. They must stay valid while it is open.
     void Present(const std::uint32_t* pixels, int width, int height);
 
     // While a pop-up of the menu is open, or the menu bar has a selected entry.
     bool MenuOpen() const;
 
-    // Frames that the frame clock has begun; they come only while frames are running.
-    std::uint64_t Frames() const { return frames_; }
-    void SetFramesRunning(bool running);
-
-    // Off while a replay plays: keys, focus changes and uncovering are then ignored; the
-    // menu and the close box still work.
+    // Off while a replay plays: keys, focus changes, pausing and uncovering are then ignored;
+    // the menu, the close box, fullscreen and the saved picture still work.
     void SetLiveInput(bool live) { live_input_ = live; }
     // Live input takes over from a replay that left the game active or not: a focus that
     // differs from that enters as a change, or the game would stay frozen with the focus.
     void TakeOverFromReplay(bool game_active);
+
+    // Whether a key from a live source (the keyboard, a gamepad) goes to the game now: not
+    // while a replay plays or the game is paused. Such keys enter `held` as the keyboard's do.
+    bool TakesLiveKeys() const { return live_input_ && !paused_; }
+
+    // What the settings remember of the window: the scale of its picture when not fullscreen.
+    int WindowedScale() const { return windowed_scale_; }
+    bool Fullscreen() const { return fullscreen_; }
 
   private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnStopSignal(gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean OnPopupKeyPress(GtkWidget* popup, GdkEventKey* event, gpointer self);
     static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean OnDraw(GtkWidget*, cairo_t* cairo, gpointer self);
-    static void OnFrameUpdate(GdkFrameClock*, gpointer self);
+    static gboolean OnTitleTimeout(gpointer self);
     static void OnMenuItem(GtkMenuItem* item, gpointer self);
     static void OnPopupShown(GtkWidget*, gpointer self);
     static void OnPopupHidden(GtkWidget* popup, gpointer self);
     static void OnUncovered(void* self, const std::vector<GdkRectangle>& areas);
 
     GtkWidget* BuildMenu(const std::vector<MenuEntry>& entries, bool bar);
+    int StartingScale() const;
+    void SetIcons();
+    bool TakeHostKey(const GdkEventKey* event);
+    void TogglePause();
+    void SavePicture();
+    void ShowInTitle(const std::string& message);
+    void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();
 
     std::vector<MenuEntry> menu_;
     int scale_;
+    bool fullscreen_;
     std::deque<InputEvent>* held_;
 
+    std::string title_;
+    int client_width_ = 0;
+    int client_height_ = 0;
     GtkWidget* window_ = nullptr;
     GtkWidget* menu_bar_ = nullptr;
     GtkWidget* picture_area_ = nullptr;
     GdkWindow* native_window_ = nullptr;
     UncoverWatch uncover_watch_{OnUncovered, this, {}};
-    GdkFrameClock* frame_clock_ = nullptr;
+    // The client surface's own pixels, shown as they are; nullptr before the first paint.
     cairo_surface_t* picture_ = nullptr;
+    const std::uint32_t* picture_pixels_ = nullptr;
     guint stop_signal_sources_[2] = {0, 0};
+    guint title_timeout_ = 0;
 
-    std::uint64_t frames_ = 0;
-    bool frames_running_ = false;
+    int windowed_scale_ = 1;
     bool live_input_ = true;
+    bool paused_ = false;
     bool reported_active_ = true;  // showing the window made the game active
     bool drawn_once_ = false;
     int popups_open_ = 0;

@@ -1,14 +1,17 @@
-// The GTK host: when the window's input enters the queue, how the loop is paced to the
-// display, and what is recorded of everything that entered.
+// The GTK host: when the window's input enters the queue, how the loop's ticks are paced on
+// the monotonic clock, and what is recorded of everything that entered.
 #include "hosts/gtk/gtk_host.h"
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 
 #include <gtk/gtk.h>
 
 #include "hosts/gtk/desktop_window.h"
+#include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/menu_script.h"
+#include "pacing/tick_schedule.h"
 #include "replay/replay_cursor.h"
 #include "resources/embedded_resources.h"
 #include "winapi/gdi/client_surface.h"
@@ -28,14 +31,40 @@ void WaitForWindowEvent() {
     g_main_context_iteration(nullptr, TRUE);
 }
 
+constexpr std::int64_t MICROSECONDS = 1000000;  // g_get_monotonic_time counts these
+
+// A main-loop source that wakes the wait for the next tick at its ready time, to the
+// microsecond the main loop allows.
+gboolean OnTickDue(GSource* source, GSourceFunc, gpointer) {
+    g_source_set_ready_time(source, -1);
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs TICK_TIMER_FUNCS = {nullptr, nullptr, OnTickDue, nullptr, nullptr, nullptr};
+
 class GtkHost final : public Host {
   public:
-    GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu)
-        : window_(std::move(menu), options.scale, &held_),
+    GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, HostSettings settings,
+            bool save_settings)
+        : window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
+                  settings.fullscreen, &held_),
           unpaced_(options.unpaced),
+          speed_(options.speed != 0    ? options.speed
+                 : settings.speed != 0 ? settings.speed
+                                       : DEFAULT_TICKS_PER_SECOND),
+          settings_(settings),
+          save_settings_(save_settings),
           replay_(options.replay != nullptr ? *options.replay : NO_REPLAY),
           recorder_(options.recorder),
-          trace_(options.trace) {}
+          trace_(options.trace),
+          tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
+        g_source_attach(tick_timer_, nullptr);
+    }
+
+    ~GtkHost() override {
+        g_source_destroy(tick_timer_);
+        g_source_unref(tick_timer_);
+    }
 
     // The trace ends after the window: the Quit command's line comes once its handler returns.
     // A recording or trace that could not be written makes the run a failure.
@@ -56,6 +85,7 @@ class GtkHost final : public Host {
     void WindowShown() override { window_.Show(); }
 
     void WindowDestroyed() override {
+        SaveSettings();
         window_.Close();
         held_.clear();
         if (recorder_ == nullptr) return;
@@ -83,7 +113,6 @@ class GtkHost final : public Host {
     }
 
     bool WaitForInput(std::int64_t loop_ticks, InputEvent* event) override {
-        window_.SetFramesRunning(false);
         // One event per wait, as a replay delivers them, recorded one tick on: no tick can
         // pass while the game waits, so a replay hands it over in a wait too.
         if (!replay_.Finished()) {
@@ -97,13 +126,19 @@ class GtkHost final : public Host {
         return TakeHeld(event, loop_ticks + 1);
     }
 
+    // Ticks at the speed on the monotonic clock, whatever the display; the window shows the
+    // latest paint at each refresh of its own frame clock.
     void WaitForTickSlot() override {
         if (!unpaced_) {
-            // One tick per frame: the paint it asks for is shown when the next frame is drawn.
-            window_.SetFramesRunning(true);
-            while (window_.IsOpen() && window_.Frames() == frame_of_last_tick_)
+            if (!schedule_.has_value())
+                schedule_.emplace(speed_, MICROSECONDS, g_get_monotonic_time());
+            while (window_.IsOpen() && ticks_due_ == 0) {
+                ticks_due_ = schedule_->TakeDue(g_get_monotonic_time());
+                if (ticks_due_ > 0) break;
+                g_source_set_ready_time(tick_timer_, schedule_->NextDue());
                 WaitForWindowEvent();
-            frame_of_last_tick_ = window_.Frames();
+            }
+            if (ticks_due_ > 0) --ticks_due_;
         }
         while (window_.IsOpen() && window_.MenuOpen())
             WaitForWindowEvent();
@@ -123,6 +158,23 @@ class GtkHost final : public Host {
     }
 
   private:
+    // What the window was like at the end, for the next run; a file that could not be read is
+    // left for its owner to mend.
+    void SaveSettings() {
+        HostSettings now = settings_;
+        now.scale = window_.WindowedScale();
+        now.fullscreen = window_.Fullscreen();
+        if (!unpaced_) now.speed = speed_;
+        if (!save_settings_ ||
+            (now.scale == settings_.scale && now.fullscreen == settings_.fullscreen &&
+             now.speed == settings_.speed)) {
+            return;
+        }
+        std::string error;
+        if (!SaveHostSettings(HostSettingsPath(), now, &error))
+            std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    }
+
     // After the last one, live input takes over from the activation the replay left.
     void TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks) {
         if (event.kind == InputKind::Activate) replay_leaves_active_ = event.argument == 1;
@@ -147,14 +199,19 @@ class GtkHost final : public Host {
     std::deque<InputEvent> held_;
     DesktopWindow window_;
     bool unpaced_;
+    int speed_;
+    HostSettings settings_;  // as read at the start
+    bool save_settings_;
     ReplayCursor replay_;
     bool replay_leaves_active_ = true;  // showing the window made the game active
     std::int64_t live_input_tick_ = -1;
     bool live_input_due_ = false;
-    std::uint64_t frame_of_last_tick_ = 0;
+    std::optional<TickSchedule> schedule_;
+    int ticks_due_ = 0;
     Recorder* recorder_;
     std::string record_error_;
     TraceWriter* trace_;
+    GSource* tick_timer_;
 };
 
 std::string NoDisplayError() {
@@ -186,5 +243,12 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
                          MENU_RESOURCE, &menu, error)) {
         return nullptr;
     }
-    return std::make_unique<GtkHost>(options, std::move(menu));
+    HostSettings settings;
+    std::string settings_error;
+    const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
+    if (!settings_read) {
+        std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
+                     settings_error.c_str());
+    }
+    return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
 }

@@ -11,12 +11,16 @@
 
 struct GtkHostOptions {
     bool unpaced = false;            // ticks as fast as the machine allows
-    int scale = 1;                   // whole-pixel magnification, 1..4
+    int speed = 0;                   // ticks a second; 0: as the settings say, else 60
+    int scale = 0;                   // starting magnification; 0: as the settings say, else
+                                     // the largest whose window fits the screen
     const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
     Recorder* recorder = nullptr;    // nullptr: no recording
     TraceWriter* trace = nullptr;    // nullptr: no trace
 };
 
 // nullptr with *error set (one line, no trailing newline) when no window can be shown. What the
-// options point to must outlive the host.
+// options point to must outlive the host. The window's settings are read here and written back
+// when the window closes; a settings file that cannot be read is said on standard error and
+// left as it is.
 std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* error);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -40,9 +41,16 @@ TEST(CommandLine, DesktopFlagsInAnyOrder) {
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
     EXPECT_EQ(parsed.trace_path, "t");
 
+    for (auto [text, speed] : {std::pair{"10", 10}, {"240", 240}, {"1000", 1000}}) {
+        ASSERT_TRUE(Parse({"--speed", text}, &parsed, &error)) << error;
+        EXPECT_EQ(parsed.speed, speed);
+    }
+
+    // Not given, the window's settings or the screen decide.
     ASSERT_TRUE(Parse({}, &parsed, &error));
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
-    EXPECT_EQ(parsed.scale, 1);
+    EXPECT_EQ(parsed.scale, 0);
+    EXPECT_EQ(parsed.speed, 0);
     EXPECT_FALSE(parsed.unpaced);
 }
 
@@ -54,8 +62,9 @@ TEST(CommandLine, HelpAndVersion) {
     ASSERT_TRUE(Parse({"--version"}, &parsed, &error));
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Version);
     std::string help = HelpText();
-    for (const char* flag : {"--unpaced", "--scale N", "--record FILE", "--replay FILE",
-                             "--headless", "--trace FILE|-", "--shots DIR", "--help", "--version"})
+    for (const char* flag :
+         {"--unpaced", "--scale N", "--speed N", "--record FILE", "--replay FILE", "--headless",
+          "--trace FILE|-", "--shots DIR", "--help", "--version"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -79,28 +88,40 @@ TEST_P(CommandLineMisuseTest, IsOneLineThatSaysWhat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineMisuseTest,
-    testing::Values(Misuse{{"--headless"}, "--headless needs --replay FILE"},
-                    Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
-                    Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
-                    Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
-                    Misuse{{"--unpaced", "--unpaced"}, "--unpaced is given twice"},
-                    Misuse{{"--shots", "d"}, "--shots works only with --headless"},
-                    Misuse{{"--headless", "--replay", "r", "--unpaced"},
-                           "--unpaced is for the desktop window, not with --headless"},
-                    Misuse{{"--headless", "--replay", "r", "--scale", "2"},
-                           "--scale is for the desktop window, not with --headless"},
-                    Misuse{{"--headless", "--replay", "r", "--record", "o"},
-                           "--record is for the desktop window, not with --headless"},
-                    Misuse{{"--scale", "0"}, "--scale must be 1, 2, 3 or 4, not '0'"},
-                    Misuse{{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not '5'"},
-                    Misuse{{"--scale", "02"}, "--scale must be 1, 2, 3 or 4, not '02'"},
-                    Misuse{{"--scale", "two"}, "--scale must be 1, 2, 3 or 4, not 'two'"},
-                    Misuse{{"--scale"}, "--scale needs a number N"},
-                    Misuse{{"--record", ""}, "--record needs a FILE"},
-                    Misuse{{"--scale=2"}, "unknown option '--scale=2'"},
-                    Misuse{{"-h"}, "unknown option '-h'"},
-                    Misuse{{"game.replay"}, "unexpected argument 'game.replay'"},
-                    Misuse{{"--help", "--unpaced"}, "--help takes no other options"},
-                    Misuse{{"--unpaced", "--version"}, "--version takes no other options"}));
+    testing::Values(
+        Misuse{{"--headless"}, "--headless needs --replay FILE"},
+        Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
+        Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
+        Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
+        Misuse{{"--unpaced", "--unpaced"}, "--unpaced is given twice"},
+        Misuse{{"--shots", "d"}, "--shots works only with --headless"},
+        Misuse{{"--headless", "--replay", "r", "--unpaced"},
+               "--unpaced is for the desktop window, not with --headless"},
+        Misuse{{"--headless", "--replay", "r", "--scale", "2"},
+               "--scale is for the desktop window, not with --headless"},
+        Misuse{{"--headless", "--replay", "r", "--record", "o"},
+               "--record is for the desktop window, not with --headless"},
+        Misuse{{"--scale", "0"}, "--scale must be 1, 2, 3 or 4, not '0'"},
+        Misuse{{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not '5'"},
+        Misuse{{"--scale", "02"}, "--scale must be 1, 2, 3 or 4, not '02'"},
+        Misuse{{"--scale", "two"}, "--scale must be 1, 2, 3 or 4, not 'two'"},
+        Misuse{{"--scale"}, "--scale needs a number N"},
+        Misuse{{"--speed", "9"}, "--speed must be a whole number from 10 to 1000, not '9'"},
+        Misuse{{"--speed", "1001"}, "--speed must be a whole number from 10 to 1000, not '1001'"},
+        Misuse{{"--speed", "060"}, "--speed must be a whole number from 10 to 1000, not '060'"},
+        Misuse{{"--speed", "6e1"}, "--speed must be a whole number from 10 to 1000, not '6e1'"},
+        Misuse{{"--speed", "99999999999"},
+               "--speed must be a whole number from 10 to 1000, not '99999999999'"},
+        Misuse{{"--speed"}, "--speed needs a number N"},
+        Misuse{{"--speed", "60", "--unpaced"},
+               "--speed paces the ticks, --unpaced leaves them unpaced: give one of "
+               "them"},
+        Misuse{{"--headless", "--replay", "r", "--speed", "60"},
+               "--speed is for the desktop window, not with --headless"},
+        Misuse{{"--record", ""}, "--record needs a FILE"},
+        Misuse{{"--scale=2"}, "unknown option '--scale=2'"}, Misuse{{"-h"}, "unknown option '-h'"},
+        Misuse{{"game.replay"}, "unexpected argument 'game.replay'"},
+        Misuse{{"--help", "--unpaced"}, "--help takes no other options"},
+        Misuse{{"--unpaced", "--version"}, "--version takes no other options"}));
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "hosts/gtk/host_settings.h"
+
+#include <glib.h>
+
+#include "cli/output_file.h"
+#include "pacing/tick_schedule.h"
+
+namespace {
+
+constexpr const char* GROUP = "window";
+constexpr int MAX_SCALE = 16;
+
+// An integer key within its range; left as it is when the key is absent.
+bool ReadInteger(GKeyFile* file, const char* key, int low, int high, int* value,
+                 std::string* error) {
+    if (!g_key_file_has_key(file, GROUP, key, nullptr)) return true;
+    GError* failure = nullptr;
+    const int read = g_key_file_get_integer(file, GROUP, key, &failure);
+    if (failure != nullptr) {
+        *error = failure->message;
+        g_error_free(failure);
+        return false;
+    }
+    if (read < low || read > high) {
+        *error = std::string(key) + " must be from " + std::to_string(low) + " to " +
+                 std::to_string(high) + ", not " + std::to_string(read);
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
+bool ReadSettings(GKeyFile* file, HostSettings* settings, std::string* error) {
+    if (!ReadInteger(file, "scale", 1, MAX_SCALE, &settings->scale, error) ||
+        !ReadInteger(file, "speed", MIN_TICKS_PER_SECOND, MAX_TICKS_PER_SECOND, &settings->speed,
+                     error)) {
+        return false;
+    }
+    if (!g_key_file_has_key(file, GROUP, "fullscreen", nullptr)) return true;
+    GError* failure = nullptr;
+    settings->fullscreen = g_key_file_get_boolean(file, GROUP, "fullscreen", &failure) != FALSE;
+    if (failure == nullptr) return true;
+    *error = failure->message;
+    g_error_free(failure);
+    return false;
+}
+
+}  // namespace
+
+std::string HostSettingsPath() {
+    return std::string(g_get_user_config_dir()) + "/velkor2/settings.ini";
+}
+
+bool LoadHostSettings(const std::string& path, HostSettings* settings, std::string* error) {
+    *settings = HostSettings{};
+    if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return true;
+    GKeyFile* file = g_key_file_new();
+    GError* failure = nullptr;
+    HostSettings read;
+    bool ok = g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, &failure) != FALSE;
+    if (!ok) {
+        *error = failure->message;
+        g_error_free(failure);
+    } else {
+        ok = ReadSettings(file, &read, error);
+    }
+    g_key_file_free(file);
+    if (!ok) {
+        *error = "settings " + path + ": " + *error;
+        return false;
+    }
+    *settings = read;
+    return true;
+}
+
+bool SaveHostSettings(const std::string& path, const HostSettings& settings, std::string* error) {
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
+        *error = "cannot create the settings folder " + folder;
+        return false;
+    }
+    GKeyFile* file = g_key_file_new();
+    if (settings.scale != 0) g_key_file_set_integer(file, GROUP, "scale", settings.scale);
+    g_key_file_set_boolean(file, GROUP, "fullscreen", settings.fullscreen);
+    if (settings.speed != 0) g_key_file_set_integer(file, GROUP, "speed", settings.speed);
+    gchar* text = g_key_file_to_data(file, nullptr, nullptr);
+    g_key_file_free(file);
+    OutputFile output;
+    bool written = output.Open(path, "settings", error);
+    // A failed write is told by Finish, which then leaves the old file in place.
+    if (written) {
+        output.Write(text);
+        written = output.Finish(error);
+    }
+    g_free(text);
+    return written;
+}
