@@ -1,8 +1,11 @@
 // The window on a private X server, driven from the keyboard with xdotool.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -34,6 +37,21 @@ Picture Scaled(const Picture& picture, int scale) {
     return scaled;
 }
 
+// What the window shows of `frame` in a space of this size: the largest whole scale that fits,
+// centred on black.
+Picture Fitted(const Picture& frame, int width, int height) {
+    const int scale = std::max(1, std::min(width / frame.width, height / frame.height));
+    const int left = (width - frame.width * scale) / 2;
+    const int top = (height - frame.height * scale) / 2;
+    Picture fitted{width, height, std::vector<std::uint32_t>(std::size_t(width) * height, 0)};
+    for (int y = 0; y < frame.height * scale; ++y) {
+        for (int x = 0; x < frame.width * scale; ++x) {
+            fitted.pixels[std::size_t(top + y) * width + left + x] = frame.At(x / scale, y / scale);
+        }
+    }
+    return fitted;
+}
+
 bool ShowsBanner(const Picture& picture) {
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < PLAYFIELD_WIDTH; ++x) {
@@ -45,6 +63,19 @@ bool ShowsBanner(const Picture& picture) {
 }
 
 class DesktopWindowTest : public testing::Test {
+  public:
+    // What a shell command prints, run on our server.
+    std::string RunOutput(const std::string& command) const {
+        std::string output;
+        if (FILE* pipe = popen(("DISPLAY=" + x_.DisplayName() + " " + command).c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+                output += buffer;
+            pclose(pipe);
+        }
+        return output;
+    }
+
   protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
@@ -55,11 +86,18 @@ class DesktopWindowTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_FALSE(folder_.empty());
+        // The window's settings and pictures stay in the scratch folder; it starts at 1x.
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        for (const char* folder : {"config", "config/velkor2", "pictures"})
+            ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0) << folder;
+        WriteText(Settings(), "[window]\nscale=1\n");
+        WriteText(Path("config/user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + Path("pictures") + "\"\n");
     }
 
     void TearDown() override { x_.Stop(); }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Settings() const { return Path("config/velkor2/settings.ini"); }
 
     // The client area that a headless run writes at the replay's one shot.
     Picture HeadlessShot(const std::string& events) {
@@ -96,30 +134,21 @@ class DesktopWindowTest : public testing::Test {
         return GrabWhen(window, scale, [&](const Picture& picture) { return picture == expected; });
     }
 
-    // Made larger, the window shows the same client area at its top left, white around it.
-    void ExpectWhiteAroundWhenLarger(unsigned long window, const Picture& client_area) {
-        const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
-        ASSERT_TRUE(x_.Xdotool("windowsize --sync " + std::to_string(window) + " 700 800"));
-        Picture whole;
+    // Below the menu bar (the whole window in fullscreen), `frame` fitted to the space, once
+    // the window shows it or as it stands after a few seconds.
+    void ExpectFitted(unsigned long window, const Picture& frame, int menu_height,
+                      const char* after) {
+        Picture below;
+        Picture expected;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            whole = x_.Grab(window);
-            if (whole.width == 700 &&
-                whole.Crop(0, menu_height, CLIENT_WIDTH, CLIENT_HEIGHT) == client_area &&
-                whole.At(699, 799) == 0xFFFFFF) {
-                break;
-            }
+            const Picture whole = x_.Grab(window);
+            below = whole.Crop(0, menu_height, whole.width, whole.height - menu_height);
+            expected = Fitted(frame, below.width, below.height);
+            if (below == expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_EQ(whole.width, 700);
-        EXPECT_TRUE(whole.Crop(0, menu_height, CLIENT_WIDTH, CLIENT_HEIGHT) == client_area);
-        int not_white = 0;
-        for (int y = menu_height; y < whole.height; ++y) {
-            for (int x = 0; x < whole.width; ++x) {
-                const bool client = x < CLIENT_WIDTH && y < menu_height + CLIENT_HEIGHT;
-                if (!client && whole.At(x, y) != 0xFFFFFF) ++not_white;
-            }
-        }
-        EXPECT_EQ(not_white, 0) << "pixels around the client area that are not white";
+        EXPECT_TRUE(below == expected)
+            << "after " << after << ": " << below.width << "x" << below.height;
     }
 
     // Types each key in turn, with time for the menu to open between them.
@@ -149,7 +178,11 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
         EXPECT_EQ(x_.WindowTitle(window), "Velkor2");
         const Picture expected = Scaled(first_frame, scale);
         EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
-        if (scale == 1) ExpectWhiteAroundWhenLarger(window, first_frame);
+        if (scale == 1) {
+            const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+            ASSERT_TRUE(x_.Xdotool("windowsize --sync " + std::to_string(window) + " 700 800"));
+            ExpectFitted(window, first_frame, menu_height, "a resize to 700x800");
+        }
         // Both ways out: Quit from the menu, and the close box.
         if (scale == 1) {
             Focus(window);
@@ -294,6 +327,148 @@ TEST_F(DesktopWindowTest, RecordingThatCannotBeWrittenAtTheEndFailsTheRun) {
     ASSERT_NE(x_.FindGameWindow(), 0u);
     kill(game, SIGINT);
     EXPECT_EQ(WaitForExit(game, 10), 1);
+}
+
+TEST_F(DesktopWindowTest, F10ThenALetterChoosesTheMenuItem) {
+    const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+    Type({"F10", "n", "3"});
+    EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
+    Type({"F10", "s"});
+    EXPECT_EQ(WaitForExit(game, 10), 0);
+}
+
+TEST_F(DesktopWindowTest, BrokenSettingsAreSaidInOneLineAndLeftAsTheyAre) {
+    const std::string broken = "[window\nscale=2\n";
+    WriteText(Settings(), broken);
+    const pid_t game = x_.Launch(
+        {"sh", "-c", std::string(VELKOR2_PROGRAM) + " 2>" + Path("errors.txt") + " --speed 120"});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    // The defaults: the largest scale whose window fits the 1600x1500 screen.
+    EXPECT_EQ(x_.Grab(window).width, 2 * CLIENT_WIDTH);
+    const std::string icons =
+        RunOutput("xprop -len 1000000 -id " + std::to_string(window) + " _NET_WM_ICON");
+    for (const char* size : {"Icon (16 x 16)", "Icon (64 x 64)", "Icon (256 x 256)"})
+        EXPECT_NE(icons.find(size), std::string::npos) << size;
+    EXPECT_TRUE(x_.RequestClose(window));
+    EXPECT_EQ(WaitForExit(game, 10), 0);
+    const std::string errors = FileText(Path("errors.txt"));
+    EXPECT_NE(errors.find(Settings()), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    EXPECT_EQ(FileText(Settings()), broken);
+}
+
+TEST_F(DesktopWindowTest, AReplayGivesTheSameTraceAtEverySpeed) {
+    WriteText(Path("run.replay"),
+              "velkor2-replay 1\n0 keydown 13\n20 keydown 38\n40 keyup 38\n60 command 40001\n");
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("run.replay"), "--trace",
+                          Path("headless.jsonl")}),
+              0);
+    const std::string headless = FileText(Path("headless.jsonl"));
+    for (int speed : {30, 60, 240}) {
+        const std::string trace = Path("window-" + std::to_string(speed) + ".jsonl");
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--speed", std::to_string(speed), "--replay",
+                                      Path("run.replay"), "--trace", trace});
+        ASSERT_EQ(WaitForExit(game, 30), 0) << "speed " << speed;
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(FileText(trace), headless) << "speed " << speed;
+        // No tick runs ahead of its slot: 60 ticks at 30 a second take two seconds at least.
+        if (speed == 30) {
+            EXPECT_GT(taken.count(), 1.8);
+        }
+    }
+}
+
+TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
+    const Picture first_frame = HeadlessShot("0 shot\n");
+    const pid_t game = x_.Launch(
+        {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
+    Focus(window);
+    Type({"p"});
+    EXPECT_FALSE(
+        GrabWhen(window, 1, [&](const Picture& shown) { return !(shown == first_frame); }) ==
+        first_frame)
+        << "no pause mark";
+
+    // The saved picture is the game's frame, without the mark.
+    Type({"F12"});
+    std::vector<std::filesystem::path> saved;
+    for (int attempt = 0; attempt < 100 && saved.empty(); ++attempt) {
+        for (const auto& entry : std::filesystem::directory_iterator(Path("pictures")))
+            saved.push_back(entry.path());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    EXPECT_NE(x_.WindowTitle(window).find(saved[0].string()), std::string::npos);
+    Picture picture;
+    ASSERT_TRUE(ReadPng(saved[0].string(), &picture));
+    EXPECT_TRUE(picture == first_frame);
+
+    Type({"Pause"});
+    EXPECT_TRUE(GrabWhenEqual(window, first_frame) == first_frame) << "the mark stayed";
+    Type({"Return", "p", "p", "F10", "Down", "Down", "Return"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    const std::size_t paused = recording.find(" activate 0\n");
+    ASSERT_NE(paused, std::string::npos) << recording;
+    EXPECT_NE(recording.find(" activate 1\n", paused), std::string::npos) << recording;
+    EXPECT_EQ(recording.find(" keydown 80\n"), std::string::npos) << "P reached the game";
+    EXPECT_EQ(recording.find(" keydown 19\n"), std::string::npos) << "Pause reached the game";
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                          "--trace", Path("replayed.jsonl")}),
+              0);
+    EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl"))) << recording;
+}
+
+// Under a real window manager, as a player runs it.
+class ManagedDesktopWindowTest : public DesktopWindowTest {
+  protected:
+    void SetUp() override {
+        DesktopWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (std::system("command -v openbox >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "openbox is not installed";
+        ASSERT_TRUE(x_.StartWindowManager()) << "openbox did not start";
+    }
+};
+
+TEST_F(ManagedDesktopWindowTest, ThePictureFitsResizedMaximisedAndFullscreen) {
+    const Picture first_frame = HeadlessShot("0 shot\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
+    const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(x_.Xdotool("windowsize --sync " + id + " 1300 " +
+                           std::to_string(2 * CLIENT_HEIGHT + menu_height + 40)));
+    ExpectFitted(window, first_frame, menu_height, "a resize to 2x and more");
+    ASSERT_TRUE(x_.Xdotool("windowsize --sync " + id + " 620 800"));
+    ExpectFitted(window, first_frame, menu_height, "a resize to a little over 1x");
+    ASSERT_TRUE(x_.Maximise(window));
+    ExpectFitted(window, first_frame, menu_height, "a maximise");
+    Focus(window);
+    Type({"F11"});
+    ExpectFitted(window, first_frame, 0, "F11");
+    EXPECT_EQ(x_.Grab(window).height, 1500) << "not fullscreen";
+    Type({"alt+Return"});
+    ExpectFitted(window, first_frame, menu_height, "Alt+Enter back from fullscreen");
+    EXPECT_TRUE(x_.RequestClose(window));
+    EXPECT_EQ(WaitForExit(game, 10), 0);
+    // Remembered: the maximised window's scale, not fullscreen.
+    const std::string settings = FileText(Settings());
+    EXPECT_NE(settings.find("scale=2\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("fullscreen=false\n"), std::string::npos) << settings;
 }
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {

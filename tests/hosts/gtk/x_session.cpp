@@ -77,7 +77,23 @@ bool XSession::Start(std::string* error) {
     return true;
 }
 
+bool XSession::StartWindowManager() {
+    window_manager_ = Launch({"openbox", "--sm-disable"});
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string check =
+            CommandOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1");
+        if (check.find("window id") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 void XSession::Stop() {
+    if (window_manager_ > 0) {
+        kill(window_manager_, SIGTERM);
+        waitpid(window_manager_, nullptr, 0);
+        window_manager_ = 0;
+    }
     if (server_ <= 0) return;
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
@@ -114,6 +130,26 @@ unsigned long XSession::FindGameWindow() const {
 
 std::string XSession::WindowTitle(unsigned long window) const {
     return Output("getwindowname " + std::to_string(window));
+}
+
+bool XSession::Maximise(unsigned long window) const {
+    ::Display* connection = XOpenDisplay(display_.c_str());
+    if (connection == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 1;  // from an application
+    const bool sent = XSendEvent(connection, DefaultRootWindow(connection), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+    XCloseDisplay(connection);
+    return sent;
 }
 
 bool XSession::RequestClose(unsigned long window) const {

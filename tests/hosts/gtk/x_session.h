@@ -14,6 +14,8 @@ class XSession {
     // Starts Xvfb on a free display; false with a reason when it cannot.
     bool Start(std::string* error);
     void Stop();
+    // Starts openbox on the server and waits until it manages windows; false when it cannot.
+    bool StartWindowManager();
     const std::string& DisplayName() const { return display_; }
 
     // Runs the program with DISPLAY set to our server; returns its process id.
@@ -25,6 +27,8 @@ class XSession {
     // The window titled exactly "Velkor2", waiting up to a few seconds; 0 when none.
     unsigned long FindGameWindow() const;
     std::string WindowTitle(unsigned long window) const;
+    // Asks the window manager to maximise the window, as its title bar's button does.
+    bool Maximise(unsigned long window) const;
     // Asks the window to close, as its close box does.
     bool RequestClose(unsigned long window) const;
     // The window's whole picture, menu bar included.
@@ -32,6 +36,7 @@ class XSession {
 
   private:
     pid_t server_ = 0;
+    pid_t window_manager_ = 0;
     std::string display_;
 };
 
