@@ -15,9 +15,12 @@ command -v Xvfb >/dev/null || { echo "window_cpu.sh: Xvfb is not installed" >&2;
 
 # Xvfb picks a free display and writes its number once it is ready.
 display_file=$(mktemp)
+# The window's settings go to a scratch folder, not the user's.
+config=$(mktemp -d)
+export XDG_CONFIG_HOME=$config
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -f "$display_file"' EXIT
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -rf "$display_file" "$config"' EXIT
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 [ -s "$display_file" ] || { echo "window_cpu.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$display_file")
