@@ -94,6 +94,9 @@ class GtkHost final : public Host {
     }
 
     void BeginPoll(std::int64_t loop_ticks) override {
+        // The first poll of a tick waits for its slot, so that input arriving until then
+        // reaches that tick, and its paint is shown at the next refresh.
+        if (loop_ticks != live_input_tick_) WaitUntilTickDue();
         HandlePendingWindowEvents();
         // A menu pulled down holds the loop, as the menu's own loop does on Windows.
         while (window_.IsOpen() && window_.MenuOpen())
@@ -129,17 +132,8 @@ class GtkHost final : public Host {
     // Ticks at the speed on the monotonic clock, whatever the display; the window shows the
     // latest paint at each refresh of its own frame clock.
     void WaitForTickSlot() override {
-        if (!unpaced_) {
-            if (!schedule_.has_value())
-                schedule_.emplace(speed_, MICROSECONDS, g_get_monotonic_time());
-            while (window_.IsOpen() && ticks_due_ == 0) {
-                ticks_due_ = schedule_->TakeDue(g_get_monotonic_time());
-                if (ticks_due_ > 0) break;
-                g_source_set_ready_time(tick_timer_, schedule_->NextDue());
-                WaitForWindowEvent();
-            }
-            if (ticks_due_ > 0) --ticks_due_;
-        }
+        WaitUntilTickDue();
+        if (ticks_due_ > 0) --ticks_due_;
         while (window_.IsOpen() && window_.MenuOpen())
             WaitForWindowEvent();
     }
@@ -158,6 +152,18 @@ class GtkHost final : public Host {
     }
 
   private:
+    // Until a tick is due on the schedule, handling the window's events meanwhile.
+    void WaitUntilTickDue() {
+        if (unpaced_) return;
+        if (!schedule_.has_value()) schedule_.emplace(speed_, MICROSECONDS, g_get_monotonic_time());
+        while (window_.IsOpen() && ticks_due_ == 0) {
+            ticks_due_ = schedule_->TakeDue(g_get_monotonic_time());
+            if (ticks_due_ > 0) break;
+            g_source_set_ready_time(tick_timer_, schedule_->NextDue());
+            WaitForWindowEvent();
+        }
+    }
+
     // What the window was like at the end, for the next run; a file that could not be read is
     // left for its owner to mend.
     void SaveSettings() {
