@@ -1,0 +1,81 @@
+/* Presses an arrow key through XTest and polls the window's picture until the ball has moved:
+ * the time from the press to the frame that shows it. Built and run by key_latency.sh.
+ *
+ *   key_press_probe WINDOW PRESSES */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#define BALL 0x00FFFF
+#define TIMEOUT_MS 1000.0
+
+static double Now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+/* The ball's leftmost column in the window, -1 when it is not shown. */
+static int BallColumn(Display* display, Window window, int width, int height) {
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    int column = -1;
+    if (image == NULL) return -1;
+    for (int y = 0; y < height && column < 0; y += 2)
+        for (int x = 0; x < width; ++x)
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) == BALL) {
+                column = x;
+                break;
+            }
+    XDestroyImage(image);
+    return column;
+}
+
+static int Compare(const void* a, const void* b) {
+    double d = *(const double*)a - *(const double*)b;
+    return d < 0 ? -1 : d > 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: key_press_probe WINDOW PRESSES\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(NULL);
+    if (display == NULL) return 1;
+    Window window = strtoul(argv[1], NULL, 0);
+    int presses = atoi(argv[2]);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    double* taken = calloc(presses, sizeof *taken);
+    int measured = 0;
+    for (int i = 0; i < presses; ++i) {
+        /* Left and right in turn, so the ball stays where it is. */
+        KeyCode key = XKeysymToKeycode(display, i % 2 == 0 ? XK_Right : XK_Left);
+        int before = BallColumn(display, window, attributes.width, attributes.height);
+        double pressed = Now();
+        XTestFakeKeyEvent(display, key, True, 0);
+        XFlush(display);
+        int now = before;
+        while (now == before && Now() - pressed < TIMEOUT_MS)
+            now = BallColumn(display, window, attributes.width, attributes.height);
+        double shown = Now();
+        XTestFakeKeyEvent(display, key, False, 0);
+        XFlush(display);
+        if (now != before && before >= 0) taken[measured++] = shown - pressed;
+        struct timespec pause = {0, 70 * 1000000L};
+        nanosleep(&pause, NULL);
+    }
+    if (measured == 0) {
+        fprintf(stderr, "key_press_probe: the ball never moved\n");
+        return 1;
+    }
+    qsort(taken, measured, sizeof *taken, Compare);
+    printf("%d presses: key to frame min %.1f ms, median %.1f ms, max %.1f ms\n", measured,
+           taken[0], taken[measured / 2], taken[measured - 1]);
+    XCloseDisplay(display);
+    return 0;
+}
