@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
+#include <cstdio>
 
 #include <glib-unix.h>
 
