@@ -81,8 +81,10 @@ class DesktopWindowTest : public testing::Test {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
         }
-        // In a sanitized build the game would fail at exit for fontconfig's cache alone.
-        setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
+        // In a sanitized build the game would fail at exit for fontconfig's cache alone; the
+        // list of what was suppressed would add lines to its standard error.
+        setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS ":print_suppressions=0",
+               0);
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_FALSE(folder_.empty());
