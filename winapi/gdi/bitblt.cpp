@@ -1,19 +1,21 @@
-// Bit-block copies onto 32-bit surfaces, from 32-bit or 4-bit palette sources.
-#include <bit>
+// Bit-block copies onto 32-bit surfaces. Every source is read in its 32-bit form (a section's
+// is made when it is loaded), so a row is one copy, one fill or one pass of AND or OR.
 #include <cstdio>
 #include <cstring>
 
 #include "winapi/gdi/gdi_objects.h"
-#include "winapi/gdi/surface_size.h"
 
 namespace {
+
+constexpr std::uint32_t BLACK_RGB = 0x000000;
+constexpr std::uint32_t WHITE_RGB = 0xFFFFFF;
 
 struct CopyRect {
     int x, y, width, height, source_x, source_y;
 };
 
 // Trims the copy to what lies inside both the destination and the source.
-bool ClipCopy(CopyRect& r, const PixelData& dest, const PixelData& source) {
+bool ClipCopy(CopyRect& r, const SurfaceView& dest, const SurfaceView& source) {
     if (r.source_x < 0) {
         r.x -= r.source_x;
         r.width += r.source_x;
@@ -41,51 +43,95 @@ bool ClipCopy(CopyRect& r, const PixelData& dest, const PixelData& source) {
     return r.width > 0 && r.height > 0;
 }
 
-// One source row as 0x00RRGGBB, in the caller's buffer when it has to be converted.
-const std::uint32_t* SourceRow(const PixelData& source, int x, int y, int width,
-                               std::uint32_t* converted) {
-    if (source.bits == 32) return &source.rgb[static_cast<std::size_t>(y) * source.width + x];
-    const std::uint8_t* pairs =
-        &source.indices[static_cast<std::size_t>(y) * ((source.width + 1) / 2) + x / 2];
-    const std::uint32_t* palette = source.palette;
-    int i = 0;
-    if (x & 1) converted[i++] = palette[*pairs++ & 0x0F];
-    // Whole bytes go through the table of pixel pairs, two pixels a store.
-    static_assert(std::endian::native == std::endian::little, "pair table: left pixel low");
-    const std::uint64_t* pair_rgb = source.pair_rgb.data();
-    for (; i + 1 < width; i += 2, ++pairs)
-        std::memcpy(converted + i, &pair_rgb[*pairs], 8);
-    if (i < width) converted[i] = palette[*pairs >> 4];
-    return converted;
-}
-
 enum class RasterOp { Copy, And, Or };
 
-void CombineRow(std::uint32_t* to, const std::uint32_t* from, int width, RasterOp op,
-                bool leftwards) {
-    if (op == RasterOp::Copy) {
-        if (to != from) std::memmove(to, from, static_cast<std::size_t>(width) * sizeof *to);
-        return;
-    }
+// Four words at a time as one vector, which GCC and Clang map onto each target's registers.
+using Block = std::uint32_t __attribute__((vector_size(16)));
+constexpr int BLOCK_WORDS = sizeof(Block) / sizeof(std::uint32_t);
+
+Block LoadBlock(const std::uint32_t* words) {
+    Block block;
+    std::memcpy(&block, words, sizeof block);
+    return block;
+}
+
+void StoreBlock(std::uint32_t* words, Block block) {
+    std::memcpy(words, &block, sizeof block);
+}
+
+void FillRow(std::uint32_t* to, std::uint32_t rgb, int width) {
+    const Block fill = Block{} + rgb;
+    int i = 0;
+    for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)
+        StoreBlock(to + i, fill);
+    for (; i < width; ++i)
+        to[i] = rgb;
+}
+
+void AndRow(std::uint32_t* to, const std::uint32_t* from, int width) {
+    int i = 0;
+    for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)
+        StoreBlock(to + i, LoadBlock(to + i) & LoadBlock(from + i));
+    for (; i < width; ++i)
+        to[i] &= from[i];
+}
+
+void OrRow(std::uint32_t* to, const std::uint32_t* from, int width) {
+    int i = 0;
+    for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)
+        StoreBlock(to + i, LoadBlock(to + i) | LoadBlock(from + i));
+    for (; i < width; ++i)
+        to[i] |= from[i];
+}
+
+// Within one surface a row may overlap itself; walking away from the overlap reads every source
+// word before it is overwritten.
+void CombineOverlapping(std::uint32_t* to, const std::uint32_t* from, int width, RasterOp op) {
     for (int n = 0; n < width; ++n) {
-        int i = leftwards ? width - 1 - n : n;
+        int i = to > from ? width - 1 - n : n;
         to[i] = op == RasterOp::And ? to[i] & from[i] : to[i] | from[i];
     }
 }
 
-void CopyRows(PixelData& dest, const PixelData& source, const CopyRect& r, RasterOp op) {
-    // A copy within one surface walks away from the overlap.
-    bool upwards = &dest == &source && r.y > r.source_y;
-    bool leftwards = &dest == &source && r.y == r.source_y && r.x > r.source_x;
-    std::uint32_t converted[MAX_SURFACE_SIDE];
+// A source row of one colour: the operation reduces to a fill or to nothing where that is
+// exact. Surfaces hold 0x00RRGGBB words, so AND with white and OR with black change nothing.
+void CombineSolid(std::uint32_t* to, std::uint32_t rgb, const std::uint32_t* from, int width,
+                  RasterOp op) {
+    if (op == RasterOp::Copy || (op == RasterOp::And && rgb == BLACK_RGB))
+        FillRow(to, rgb, width);
+    else if (op == RasterOp::And && rgb != WHITE_RGB)
+        AndRow(to, from, width);
+    else if (op == RasterOp::Or && rgb != BLACK_RGB)
+        OrRow(to, from, width);
+}
+
+void CombineRow(std::uint32_t* to, const std::uint32_t* from, int width, RasterOp op) {
+    if (op == RasterOp::Copy)
+        std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof *to);
+    else if (op == RasterOp::And)
+        AndRow(to, from, width);
+    else
+        OrRow(to, from, width);
+}
+
+void CopyRows(const SurfaceView& dest, const SurfaceView& source, const CopyRect& r, RasterOp op) {
+    const bool same = dest.rgb == source.rgb;
+    // A copy within one surface walks away from the overlap, rows as well as words.
+    const bool upwards = same && r.y > r.source_y;
     for (int n = 0; n < r.height; ++n) {
-        int row = upwards ? r.height - 1 - n : n;
-        std::uint32_t* to = &dest.rgb[static_cast<std::size_t>(r.y + row) * dest.width + r.x];
-        // A plain copy converts a palette row straight into the destination.
-        std::uint32_t* buffer = op == RasterOp::Copy ? to : converted;
+        const int row = upwards ? r.height - 1 - n : n;
+        const int source_row = r.source_y + row;
+        std::uint32_t* to = dest.rgb + static_cast<std::size_t>(r.y + row) * dest.width + r.x;
         const std::uint32_t* from =
-            SourceRow(source, r.source_x, r.source_y + row, r.width, buffer);
-        CombineRow(to, from, r.width, op, leftwards);
+            source.rgb + static_cast<std::size_t>(source_row) * source.width + r.source_x;
+        if (same && op == RasterOp::Copy)
+            std::memmove(to, from, static_cast<std::size_t>(r.width) * sizeof *to);
+        else if (same)
+            CombineOverlapping(to, from, r.width, op);
+        else if (source.row_colour != nullptr && source.row_colour[source_row] != MIXED_ROW)
+            CombineSolid(to, source.row_colour[source_row], from, r.width, op);
+        else
+            CombineRow(to, from, r.width, op);
     }
 }
 
@@ -117,8 +163,9 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     GdiSlot* dest_dc = FindGdiDC(dest, "BitBlt");
     GdiSlot* source_dc = FindGdiDC(source, "BitBlt");
     if (dest_dc == nullptr || source_dc == nullptr) return FALSE;
-    PixelData& to = *DCPixels(dest_dc);
-    const PixelData& from = *DCPixels(source_dc);
+    const SurfaceView& to = dest_dc->view;
+    const SurfaceView& from = source_dc->view;
+    // A section's indices are its picture; drawing on its 32-bit form alone would lose that.
     if (to.bits != 32) {
         std::fprintf(stderr,
                      "gdi: BitBlt: destination %p holds a %d-bit bitmap; only 32-bit "

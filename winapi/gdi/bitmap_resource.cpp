@@ -76,21 +76,17 @@ bool DecodeBitmapResource(const std::uint8_t* bytes, std::size_t size, PixelData
     pixels->width = width;
     pixels->height = height;
     pixels->bits = 4;
-    pixels->rgb.clear();
     for (int i = 0; i < 16; ++i) {
         const std::uint8_t* entry = bytes + headers + 4 * i;  // blue, green, red, unused
         pixels->palette[i] = (entry[2] << 16) | (entry[1] << 8) | entry[0];
     }
-    pixels->pair_rgb.resize(256);
-    for (int pair = 0; pair < 256; ++pair)
-        pixels->pair_rgb[pair] =
-            pixels->palette[pair >> 4] | (std::uint64_t{pixels->palette[pair & 0x0F]} << 32);
     const std::size_t row_bytes = (static_cast<std::size_t>(width) + 1) / 2;
     pixels->indices.resize(row_bytes * height);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = bytes + pixel_offset + stride * (height - 1 - y);
         std::copy(row, row + row_bytes, pixels->indices.begin() + row_bytes * y);
     }
+    ConvertSection(pixels);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "winapi/gdi/gdi_objects.h"
 
-// Fills pixels (rows top first, 4-bit indices and palette) or says what is wrong with the data.
+// Fills pixels (rows top first: the 4-bit indices and palette, and the 32-bit form copies read)
+// or says what is wrong with the data.
 bool DecodeBitmapResource(const std::uint8_t* bytes, std::size_t size, PixelData* pixels,
                           std::string* error);

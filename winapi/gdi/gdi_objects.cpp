@@ -1,6 +1,7 @@
 #include "winapi/gdi/gdi_objects.h"
 
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 #include "winapi/gdi/gdi_counts.h"
@@ -17,6 +18,9 @@ int misuses = 0;
 // half: 32 bits each on 64-bit machines, 16 each where pointers are 32 bits (wasm32, i686).
 constexpr unsigned HALF_BITS = sizeof(std::uintptr_t) * 4;
 constexpr std::uintptr_t HALF_MASK = (std::uintptr_t{1} << HALF_BITS) - 1;
+// The table grows by moving its slots, which hands each pixel buffer over where it lies: the
+// views that device contexts keep stay true.
+static_assert(std::is_nothrow_move_constructible_v<GdiSlot>, "slots must move, not copy");
 
 HGDIOBJ MakeHandle(std::uint32_t index, std::uint32_t generation) {
     std::uintptr_t value = (std::uintptr_t{generation} << HALF_BITS) | (std::uintptr_t{index} + 1);
@@ -90,6 +94,11 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb) {
     return pixels;
 }
 
+SurfaceView ViewOf(PixelData& pixels) {
+    return SurfaceView{pixels.rgb.data(), pixels.bits == 4 ? pixels.row_colour.data() : nullptr,
+                       pixels.width, pixels.height, pixels.bits};
+}
+
 HGDIOBJ AddGdiObject(GdiKind kind, PixelData pixels) {
     HGDIOBJ default_bitmap = DefaultBitmap();
     std::uint32_t index;
@@ -104,6 +113,8 @@ HGDIOBJ AddGdiObject(GdiKind kind, PixelData pixels) {
     slot.kind = kind;
     slot.pixels = std::move(pixels);
     slot.selected = kind == GdiKind::MemoryDC ? default_bitmap : nullptr;
+    if (kind == GdiKind::MemoryDC) slot.view = ViewOf(slots[0].pixels);
+    if (kind == GdiKind::ClientSurface) slot.view = ViewOf(slot.pixels);
     CountLive(kind, +1);
     return MakeHandle(index, slot.generation);
 }
@@ -115,6 +126,7 @@ void FreeGdiObject(HGDIOBJ handle) {
     slot->kind = GdiKind::Free;
     slot->pixels = PixelData{};
     slot->selected = nullptr;
+    slot->view = SurfaceView{};
     // Wraps within its half of a handle, past 0, which no handle carries.
     slot->generation = static_cast<std::uint32_t>(slot->generation % HALF_MASK + 1);
     free_slots.push_back(static_cast<std::uint32_t>(slot - slots.data()));
@@ -143,12 +155,6 @@ HGDIOBJ DefaultBitmap() {
         slots[0].pixels = SolidPixels(1, 1, 0);
     }
     return MakeHandle(0, slots[0].generation);
-}
-
-PixelData* DCPixels(GdiSlot* dc) {
-    if (dc->kind == GdiKind::ClientSurface) return &dc->pixels;
-    bool stale = false;
-    return &SlotOf(dc->selected, &stale)->pixels;
 }
 
 void ReportGdiMisuse(const char* call, const char* what, HGDIOBJ handle) {

@@ -13,21 +13,44 @@ enum class GdiKind : std::uint8_t { Free, MemoryDC, ClientSurface, Bitmap };
 struct PixelData {
     int width = 0;
     int height = 0;
-    int bits = 32;                        // 32: 0x00RRGGBB words; 4: packed palette indices
-    std::vector<std::uint32_t> rgb;       // bits 32
-    std::vector<std::uint8_t> indices;    // bits 4, high nibble first, (width + 1) / 2 bytes a row
-    std::uint32_t palette[16] = {};       // bits 4, 0x00RRGGBB
-    std::vector<std::uint64_t> pair_rgb;  // bits 4: both pixels of each byte value, left one low
+    int bits = 32;                   // the format it was made in: 32, or 4 for a section
+    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, width words a row: what copies read and write
+    // Bits 4 only. The section's own indices, high nibble first, (width + 1) / 2 bytes a row,
+    // and its palette; rgb and row_colour are made from them by ConvertSection.
+    std::vector<std::uint8_t> indices;
+    std::uint32_t palette[16] = {};
+    std::vector<std::uint32_t> row_colour;  // each row's one colour, or MIXED_ROW
 };
+
+// Not a 0x00RRGGBB value, so no row of one colour is mistaken for it.
+constexpr std::uint32_t MIXED_ROW = 0xFF000000;
+
+// Makes rgb and row_colour of a 4-bit section from its indices and palette. Whatever changes a
+// section's indices calls it before the next copy.
+void ConvertSection(PixelData* pixels);
 
 // A 32-bit picture of one colour.
 PixelData SolidPixels(int width, int height, std::uint32_t rgb);
+
+// What a copy needs of the picture a device context holds, kept in the context so that a copy
+// looks nothing up. Pixel buffers never move while their object lives, so it stays true until
+// another bitmap is selected.
+struct SurfaceView {
+    std::uint32_t* rgb = nullptr;               // rows are width words apart
+    const std::uint32_t* row_colour = nullptr;  // nullptr when rows may change (32 bits)
+    int width = 0;
+    int height = 0;
+    int bits = 32;
+};
+
+SurfaceView ViewOf(PixelData& pixels);
 
 struct GdiSlot {
     GdiKind kind = GdiKind::Free;
     std::uint32_t generation = 1;
     PixelData pixels;            // Bitmap and ClientSurface
     HGDIOBJ selected = nullptr;  // MemoryDC: the bitmap it holds; Bitmap: the DC that holds it
+    SurfaceView view;            // MemoryDC and ClientSurface: the picture copies use
 };
 
 HGDIOBJ AddGdiObject(GdiKind kind, PixelData pixels);
@@ -40,6 +63,4 @@ GdiSlot* FindGdiDC(HGDIOBJ handle, const char* call);
 GdiKind GdiObjectKind(HGDIOBJ handle);
 // The 1x1 bitmap that a new memory DC holds until something else is selected.
 HGDIOBJ DefaultBitmap();
-// The pixels a device context draws on or reads from.
-PixelData* DCPixels(GdiSlot* dc);
 void ReportGdiMisuse(const char* call, const char* what, HGDIOBJ handle);

@@ -30,6 +30,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         FindGdiObject(previous, GdiKind::Bitmap, "SelectObject")->selected = nullptr;
     if (object != DefaultBitmap()) bitmap->selected = dc;
     dc_slot->selected = object;
+    dc_slot->view = ViewOf(bitmap->pixels);
     return previous;
 }
 
