@@ -1,6 +1,8 @@
-// A paint of a running game against a plain copy of two full client-area frames: the paint
-// should cost at most four such copies. Prints the ratio after the runs.
+// A paint of a running game against its floor, a plain copy of two full client-area frames,
+// measured in rounds that interleave the two; prints the ratio of the medians and how many
+// allocations a paint made (it should make none).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/render/counting_allocator.h"
 #include "game/game_state.h"
 #include "render/render.h"
 #include "tests/support/fake_platform.h"
 #include "winapi/client_size.h"
 #include "winapi/gdi/client_surface.h"
+
+namespace {
+
+constexpr double TARGET_RATIO = 1.1;
+std::size_t paints = 0;
+std::size_t paint_allocations = 0;
+
+}  // namespace
 
 namespace {
 
@@ -25,10 +36,13 @@ void BM_PaintFrame(benchmark::State& state) {
     game.time_limit = 4000;
     game.scroll_offset = 500;
     game.ball_y = 400;
+    const std::size_t before = Allocations();
     for (auto _ : state) {
         PaintFrame(nullptr);
         benchmark::ClobberMemory();
     }
+    paint_allocations += Allocations() - before;
+    paints += state.iterations();
     ReleaseAssets();
     DestroyClientSurface(fake_platform.client);
 }
@@ -46,29 +60,55 @@ void BM_CopyTwoFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTwoFrames);
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Keeps each benchmark's median time per iteration, or its one run's without repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only for a terminal, so that scripts read plain lines.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) singles[name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> nanoseconds;
+    double Time(const std::string& name) const {
+        auto median = medians.find(name);
+        if (median != medians.end()) return median->second;
+        auto single = singles.find(name);
+        return single != singles.end() ? single->second : 0;
+    }
+
+  private:
+    std::map<std::string, double> medians, singles;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Seven interleaved rounds unless the command line says otherwise: its flags come later
+    // and win.
+    std::vector<char*> arguments{argv[0]};
+    char repetitions[] = "--benchmark_repetitions=7";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.end(), {repetitions, interleaving, aggregates});
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto paint = reporter.nanoseconds.find("BM_PaintFrame");
-    auto copy = reporter.nanoseconds.find("BM_CopyTwoFrames");
-    if (paint != reporter.nanoseconds.end() && copy != reporter.nanoseconds.end())
-        std::printf("paint / two-frame copy: %.2f (target: at most 4)\n",
-                    paint->second / copy->second);
+    const double paint = reporter.Time("BM_PaintFrame");
+    const double floor = reporter.Time("BM_CopyTwoFrames");
+    if (paint > 0 && floor > 0)
+        std::printf(
+            "paint %.1f us, two-frame copy %.1f us: paint / copy %.2f (target: at most "
+            "%.1f)\n",
+            paint / 1000, floor / 1000, paint / floor, TARGET_RATIO);
+    if (paints > 0)
+        std::printf("allocations in %zu paints: %zu (target: none)\n", paints, paint_allocations);
     benchmark::Shutdown();
-    return 0;
+    return paints > 0 && paint_allocations > 0 ? 1 : 0;
 }

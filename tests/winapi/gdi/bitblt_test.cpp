@@ -75,6 +75,70 @@ TEST_F(BitBltTest, RasterOperationsCombinePixelValues) {
     }
 }
 
+TEST_F(BitBltTest, RowsOfOneColourCombineAsEveryOtherRow) {
+    // Rows of white, black and red, as fills and skips take them, and a mixed row for
+    // comparison; 11 wide for whole vectors and a tail.
+    constexpr int WIDTH = 11;
+    const std::uint8_t rows[4] = {WHITE, BLACK, RED, 0};
+    std::vector<std::uint8_t> stripes;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            stripes.push_back(y < 3 ? rows[y] : static_cast<std::uint8_t>(x));
+    HBITMAP stripes_bitmap = LoadFixture(702, WIDTH, 4, stripes);
+    HDC stripes_dc = CreateCompatibleDC(dest);
+    SelectObject(stripes_dc, stripes_bitmap);
+    HDC wide = CreateClientSurface(WIDTH + 2, 4);
+    // A background of every colour: the 16-colour picture repeated across.
+    auto background = [](int x, int y) {
+        return VGA_PALETTE[4 * y + (x + 1) % 4];
+    };
+    for (DWORD rop : {SRCCOPY, SRCAND, SRCPAINT}) {
+        for (int x = -1; x < WIDTH + 2; x += 4)
+            BitBlt(wide, x, 0, 4, 4, source, 0, 0, SRCCOPY);
+        EXPECT_TRUE(BitBlt(wide, 1, 0, WIDTH, 4, stripes_dc, 0, 0, rop));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < WIDTH + 2; ++x) {
+                std::uint32_t under = background(x, y), expected = under;
+                if (x >= 1 && x <= WIDTH) {
+                    std::uint32_t rgb = VGA_PALETTE[stripes[y * WIDTH + x - 1]];
+                    expected = rop == SRCCOPY ? rgb : rop == SRCAND ? under & rgb : under | rgb;
+                }
+                ASSERT_EQ(PixelAt(wide, x, y), expected)
+                    << std::hex << rop << std::dec << " at " << x << "," << y;
+            }
+    }
+    DestroyClientSurface(wide);
+    DeleteDC(stripes_dc);
+    DeleteObject(stripes_bitmap);
+}
+
+TEST_F(BitBltTest, ACopyReadsWhatItsContextHoldsNow) {
+    HBITMAP red = LoadFixture(703, 2, 2, {RED, RED, RED, RED});
+    HBITMAP cyan = LoadFixture(704, 2, 2, {CYAN, CYAN, CYAN, CYAN});
+    HDC dc = CreateCompatibleDC(dest);
+    // A new context holds its 1x1 black bitmap.
+    EXPECT_TRUE(BitBlt(dest, 0, 0, 2, 2, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(PixelAt(dest, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(dest, 1, 0), SENTINEL);
+    SelectObject(dc, red);
+    // Hundreds of objects made after the selection grow the table that holds them all; the
+    // context still reads its bitmap's pixels.
+    std::vector<HDC> more;
+    for (int i = 0; i < 300; ++i)
+        more.push_back(CreateCompatibleDC(dest));
+    EXPECT_TRUE(BitBlt(dest, 0, 0, 2, 2, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(PixelAt(dest, 1, 1), 0xFF0000u);
+    // Another selection, and the first bitmap deleted: copies read the new one.
+    SelectObject(dc, cyan);
+    EXPECT_TRUE(DeleteObject(red));
+    EXPECT_TRUE(BitBlt(dest, 0, 0, 2, 2, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(PixelAt(dest, 1, 1), 0x00FFFFu);
+    for (HDC extra : more)
+        DeleteDC(extra);
+    DeleteDC(dc);
+    DeleteObject(cyan);
+}
+
 TEST_F(BitBltTest, CopiesAreClippedToDestinationAndSource) {
     struct Case {
         int x, y, width, height, source_x, source_y;
