@@ -89,10 +89,11 @@ int RunHeadless(const CommandLine& command_line) {
         std::chrono::duration<double> seconds_taken = std::chrono::steady_clock::now() - start;
         double seconds = seconds_taken.count();
         double paints = static_cast<double>(host.paints());
-        std::fprintf(stderr, "timedemo: %lld ticks, %lld paints, %.3f s, %.1f paints/s\n",
-                     static_cast<long long>(host.loop_ticks()),
-                     static_cast<long long>(host.paints()), seconds,
-                     seconds > 0 ? paints / seconds : 0.0);
+        double ticks = static_cast<double>(host.loop_ticks());
+        std::fprintf(
+            stderr, "timedemo: %lld ticks, %lld paints, %.3f s, %.1f paints/s, %.1f ticks/s\n",
+            static_cast<long long>(host.loop_ticks()), static_cast<long long>(host.paints()),
+            seconds, seconds > 0 ? paints / seconds : 0.0, seconds > 0 ? ticks / seconds : 0.0);
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -117,13 +118,13 @@ TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse) {
     EXPECT_TRUE(timed.out == plain.out) << "the trace changed";
 
     long long ticks = -1, paints = -1;
-    char seconds[32] = "", rate[32] = "";
+    char seconds[32] = "", rate[32] = "", tick_rate[32] = "";
     int end = 0;
     int got = std::sscanf(timed.err.c_str(),
                           "timedemo: %lld ticks, %lld paints, %31[0-9.] s, "
-                          "%31[0-9.] paints/s%n",
-                          &ticks, &paints, seconds, rate, &end);
-    ASSERT_EQ(got, 4) << timed.err;
+                          "%31[0-9.] paints/s, %31[0-9.] ticks/s%n",
+                          &ticks, &paints, seconds, rate, tick_rate, &end);
+    ASSERT_EQ(got, 5) << timed.err;
     EXPECT_EQ(timed.err.substr(end), "\n") << "one line and nothing else";
     auto decimals = [](const std::string& number) {
         std::size_t point = number.find('.');
@@ -131,6 +132,10 @@ TEST(ProgramFailureTest, TimedemoAddsOneLineAtTheEndAndChangesNothingElse) {
     };
     EXPECT_EQ(decimals(seconds), 3) << seconds;
     EXPECT_EQ(decimals(rate), 1) << rate;
+    EXPECT_EQ(decimals(tick_rate), 1) << tick_rate;
+    // Both rates come from the same seconds: their ratio is the counts'.
+    const double rates = std::strtod(tick_rate, nullptr) / std::strtod(rate, nullptr);
+    EXPECT_NEAR(rates, static_cast<double>(ticks) / paints, 0.01) << timed.err;
     // The counts are the trace's last T and paint count.
     std::string last = plain.out.substr(plain.out.rfind('{'));
     const std::string counts =
