@@ -1,9 +1,12 @@
 // Bit-block copies onto 32-bit surfaces. Every source is read in its 32-bit form (a section's
-// is made when it is loaded), so a row is one copy, one fill or one pass of AND or OR.
+// is made when it is loaded), so a row is one copy, one fill or one pass of AND or OR, and a
+// copy of a picture of one colour is a fill that may wait (pending_fills.h).
 #include <cstdio>
 #include <cstring>
 
 #include "winapi/gdi/gdi_objects.h"
+#include "winapi/gdi/pending_fills.h"
+#include "winapi/gdi/row_operations.h"
 
 namespace {
 
@@ -44,45 +47,6 @@ bool ClipCopy(CopyRect& r, const SurfaceView& dest, const SurfaceView& source) {
 }
 
 enum class RasterOp { Copy, And, Or };
-
-// Four words at a time as one vector, which GCC and Clang map onto each target's registers.
-using Block = std::uint32_t __attribute__((vector_size(16)));
-constexpr int BLOCK_WORDS = sizeof(Block) / sizeof(std::uint32_t);
-
-Block LoadBlock(const std::uint32_t* words) {
-    Block block;
-    std::memcpy(&block, words, sizeof block);
-    return block;
-}
-
-void StoreBlock(std::uint32_t* words, Block block) {
-    std::memcpy(words, &block, sizeof block);
-}
-
-void FillRow(std::uint32_t* to, std::uint32_t rgb, int width) {
-    const Block fill = Block{} + rgb;
-    int i = 0;
-    for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)
-        StoreBlock(to + i, fill);
-    for (; i < width; ++i)
-        to[i] = rgb;
-}
-
-void AndRow(std::uint32_t* to, const std::uint32_t* from, int width) {
-    int i = 0;
-    for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)
-        StoreBlock(to + i, LoadBlock(to + i) & LoadBlock(from + i));
-    for (; i < width; ++i)
-        to[i] &= from[i];
-}
-
-void OrRow(std::uint32_t* to, const std::uint32_t* from, int width) {
-    int i = 0;
-    for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)
-        StoreBlock(to + i, LoadBlock(to + i) | LoadBlock(from + i));
-    for (; i < width; ++i)
-        to[i] |= from[i];
-}
 
 // Within one surface a row may overlap itself; walking away from the overlap reads every source
 // word before it is overwritten.
@@ -174,6 +138,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         return FALSE;
     }
     CopyRect r{x, y, width, height, source_x, source_y};
-    if (ClipCopy(r, to, from)) CopyRows(to, from, r, op);
+    if (!ClipCopy(r, to, from)) return TRUE;
+    if (op == RasterOp::Copy && from.colour != MIXED_ROW) {
+        AddPendingFill(to.rgb, to.width, r.x, r.y, r.width, r.height, from.colour);
+        return TRUE;
+    }
+    MakePendingFills(to.rgb);
+    MakePendingFills(from.rgb);
+    CopyRows(to, from, r, op);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "winapi/gdi/gdi_objects.h"
+#include "winapi/gdi/pending_fills.h"
 #include "winapi/gdi/surface_size.h"
 
 HDC CreateClientSurface(int width, int height) {
@@ -19,8 +20,9 @@ void DestroyClientSurface(HDC surface) {
 
 void FillClientSurface(HDC surface, std::uint32_t rgb) {
     GdiSlot* slot = FindGdiObject(surface, GdiKind::ClientSurface, "FillClientSurface");
-    if (slot != nullptr)
-        std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
+    if (slot == nullptr) return;
+    MakePendingFills(slot->pixels.rgb.data());
+    std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
 }
 
 const std::uint32_t* ClientSurfacePixels(HDC surface, int* width, int* height) {
@@ -30,6 +32,7 @@ const std::uint32_t* ClientSurfacePixels(HDC surface, int* width, int* height) {
         *height = 0;
         return nullptr;
     }
+    MakePendingFills(slot->pixels.rgb.data());
     *width = slot->pixels.width;
     *height = slot->pixels.height;
     return slot->pixels.rgb.data();

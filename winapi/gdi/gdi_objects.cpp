@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "winapi/gdi/gdi_counts.h"
+#include "winapi/gdi/pending_fills.h"
 
 namespace {
 
@@ -95,8 +96,13 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb) {
 }
 
 SurfaceView ViewOf(PixelData& pixels) {
-    return SurfaceView{pixels.rgb.data(), pixels.bits == 4 ? pixels.row_colour.data() : nullptr,
-                       pixels.width, pixels.height, pixels.bits};
+    const bool section = pixels.bits == 4;
+    return SurfaceView{pixels.rgb.data(),
+                       section ? pixels.row_colour.data() : nullptr,
+                       section ? pixels.colour : MIXED_ROW,
+                       pixels.width,
+                       pixels.height,
+                       pixels.bits};
 }
 
 HGDIOBJ AddGdiObject(GdiKind kind, PixelData pixels) {
@@ -123,6 +129,7 @@ void FreeGdiObject(HGDIOBJ handle) {
     bool stale = false;
     GdiSlot* slot = SlotOf(handle, &stale);
     CountLive(slot->kind, -1);
+    MakePendingFills(slot->pixels.rgb.data());
     slot->kind = GdiKind::Free;
     slot->pixels = PixelData{};
     slot->selected = nullptr;

@@ -20,13 +20,14 @@ struct PixelData {
     std::vector<std::uint8_t> indices;
     std::uint32_t palette[16] = {};
     std::vector<std::uint32_t> row_colour;  // each row's one colour, or MIXED_ROW
+    std::uint32_t colour = 0;               // the one colour of every pixel, or MIXED_ROW
 };
 
 // Not a 0x00RRGGBB value, so no row of one colour is mistaken for it.
 constexpr std::uint32_t MIXED_ROW = 0xFF000000;
 
-// Makes rgb and row_colour of a 4-bit section from its indices and palette. Whatever changes a
-// section's indices calls it before the next copy.
+// Makes rgb, row_colour and colour of a 4-bit section from its indices and palette. Whatever
+// changes a section's indices calls it before the next copy.
 void ConvertSection(PixelData* pixels);
 
 // A 32-bit picture of one colour.
@@ -38,6 +39,7 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb);
 struct SurfaceView {
     std::uint32_t* rgb = nullptr;               // rows are width words apart
     const std::uint32_t* row_colour = nullptr;  // nullptr when rows may change (32 bits)
+    std::uint32_t colour = MIXED_ROW;           // a section of one colour: that colour
     int width = 0;
     int height = 0;
     int bits = 32;

@@ -16,4 +16,8 @@ void ConvertSection(PixelData* pixels) {
             std::all_of(row, row + width, [&](std::uint32_t rgb) { return rgb == row[0]; });
         pixels->row_colour[y] = solid ? row[0] : MIXED_ROW;
     }
+    const std::uint32_t first = pixels->row_colour[0];
+    const bool one = std::all_of(pixels->row_colour.begin(), pixels->row_colour.end(),
+                                 [&](std::uint32_t rgb) { return rgb == first; });
+    pixels->colour = one ? first : MIXED_ROW;
 }
