@@ -8,12 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/instance_handle.h"
 #include "game/game_state.h"
 #include "render/drawing_surfaces.h"
 #include "render/render.h"
-
-HINSTANCE instance_handle = nullptr;
 
 namespace {
 
@@ -43,24 +40,24 @@ void Pump() {
 }  // namespace
 
 int main() {
-    instance_handle = GetModuleHandleA(nullptr);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA window_class{};
     window_class.lpfnWndProc = DefWindowProcA;
-    window_class.hInstance = instance_handle;
+    window_class.hInstance = instance;
     window_class.lpszClassName = "PaintBenchmark";
     RegisterClassA(&window_class);
     RECT frame{0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     HWND window = CreateWindowExA(0, "PaintBenchmark", "paint benchmark", WS_OVERLAPPEDWINDOW, 0, 0,
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                  nullptr, instance_handle, nullptr);
+                                  nullptr, instance, nullptr);
     if (window == nullptr) {
         std::fprintf(stderr, "paint benchmark: no window\n");
         return 1;
     }
     ShowWindow(window, SW_SHOWNORMAL);
     Pump();
-    LoadAssets(window);
+    LoadAssets(window, instance);
     if (surfaces.back_dc == nullptr) {
         std::fprintf(stderr, "paint benchmark: the bitmaps did not load\n");
         return 1;
