@@ -10,5 +10,7 @@ HDC CreateClientSurface(int width, int height);
 void DestroyClientSurface(HDC surface);
 // Erase with the class background colour, 0x00RRGGBB.
 void FillClientSurface(HDC surface, std::uint32_t rgb);
-// Rows top first, 0x00RRGGBB per pixel.
+// Rows top first, 0x00RRGGBB per pixel, complete when it returns: copies made after it may wait
+// (pending_fills.h) until the next call, so a reader that keeps the pointer asks again after
+// each paint.
 const std::uint32_t* ClientSurfacePixels(HDC surface, int* width, int* height);
