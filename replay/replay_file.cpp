@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "cli/printable_text.h"
 
 namespace {
 
 constexpr std::string_view HEADER = "velkor2-replay 1";
 constexpr std::size_t MAX_LINE_BYTES = 4096;
+constexpr const char* LINE_TOO_LONG = "the line is longer than 4096 bytes";
 constexpr std::uint64_t MAX_TICK = 2147483647;
 constexpr std::uint64_t MAX_KEY = 255;
 constexpr std::uint64_t MAX_WPARAM = 4294967295;
@@ -37,34 +41,6 @@ const EventName& NameOf(InputKind kind) {
     return EVENT_NAMES[0];
 }
 
-// Length of the well-formed UTF-8 sequence at the start of text, or 0.
-std::size_t Utf8SequenceLength(std::string_view text) {
-    auto byte = [&](std::size_t i) {
-        return static_cast<unsigned char>(text[i]);
-    };
-    unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
-}
-
 bool IsUtf8(std::string_view text) {
     while (!text.empty()) {
         std::size_t length = Utf8SequenceLength(text);
@@ -74,7 +50,7 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-// A field as an error message shows it: quoted, short, control bytes escaped.
+// A field as an error message shows it: quoted, short, controls escaped.
 std::string Quoted(std::string_view field) {
     constexpr std::size_t SHOWN = 32;
     std::size_t shown = field.size();
@@ -84,16 +60,10 @@ std::string Quoted(std::string_view field) {
             --shown;
     }
     std::string quoted = "\"";
-    for (std::size_t i = 0; i < shown; ++i) {
-        unsigned char c = static_cast<unsigned char>(field[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            quoted += escaped;
-        } else {
-            if (c == '"' || c == '\\') quoted += '\\';
-            quoted += static_cast<char>(c);
-        }
+    std::string_view rest = field.substr(0, shown);
+    while (!rest.empty()) {
+        if (rest[0] == '"' || rest[0] == '\\') quoted += '\\';
+        rest.remove_prefix(AppendPrintable(rest, &quoted));
     }
     if (shown < field.size()) quoted += "...";
     return quoted + "\"";
@@ -192,7 +162,7 @@ std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_
 
 // Why a line is unusable whatever it says, or "".
 std::string LineFault(std::string_view line) {
-    if (line.size() > MAX_LINE_BYTES) return "the line is longer than 4096 bytes";
+    if (line.size() > MAX_LINE_BYTES) return LINE_TOO_LONG;
     if (!IsUtf8(line)) return "bytes that are not UTF-8";
     if (line.find('\r') != std::string_view::npos)
         return "a CR that is not part of a CRLF line ending";
@@ -201,44 +171,88 @@ std::string LineFault(std::string_view line) {
 
 }  // namespace
 
-bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* replay,
-                 std::string* error) {
-    auto fail = [&](std::size_t line_number, const std::string& reason) {
-        *error = std::string(file_name) + ":" + std::to_string(line_number) + ": " + reason;
-        return false;
-    };
-    replay->events.clear();
-    if (bytes.empty()) return fail(1, "empty file; the first line must be \"velkor2-replay 1\"");
+ReplayReader::ReplayReader(std::string_view file_name, Replay* replay, std::size_t max_events)
+    : file_name_(PrintableText(file_name)), replay_(replay), max_events_(max_events) {
+    replay_->events.clear();
+}
 
-    std::uint32_t previous_tick = 0;
-    std::size_t line_number = 0;
-    std::size_t position = 0;
-    while (position < bytes.size()) {
-        ++line_number;
-        std::size_t end = bytes.find('\n', position);
-        bool has_lf = end != std::string_view::npos;
-        if (!has_lf) end = bytes.size();
-        std::string_view line = bytes.substr(position, end - position);
-        position = has_lf ? end + 1 : end;
-        if (has_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+bool ReplayReader::Fail(const std::string& reason) {
+    error_ = file_name_ + ":" + std::to_string(line_number_) + ": " + reason;
+    failed_ = true;
+    return false;
+}
 
-        std::string fault = LineFault(line);
-        if (!fault.empty()) return fail(line_number, fault);
-        if (line_number == 1) {
-            if (line != HEADER)
-                return fail(1, "the first line must be exactly \"velkor2-replay 1\"");
-            continue;
+bool ReplayReader::Feed(std::string_view bytes) {
+    if (failed_) return false;
+    if (!bytes.empty()) started_ = true;
+    while (!bytes.empty()) {
+        std::size_t end = bytes.find('\n');
+        std::string_view piece = bytes.substr(0, end);
+        // A line one byte over the limit may still end in the CR of a CRLF; one more byte and
+        // it is too long whatever follows, so the rest of it is never read.
+        if (pending_.size() + piece.size() > MAX_LINE_BYTES + 1) {
+            ++line_number_;
+            return Fail(LINE_TOO_LONG);
         }
-        std::vector<std::string_view> fields = SplitFields(line);
-        if (fields.empty() || fields[0][0] == '#') continue;
-
-        ReplayEvent parsed;
-        std::string reason = ParseEvent(fields, previous_tick, &parsed);
-        if (!reason.empty()) return fail(line_number, reason);
-        previous_tick = parsed.tick;
-        replay->events.push_back(parsed);
+        if (end == std::string_view::npos) {
+            pending_.append(piece);
+            return true;
+        }
+        bytes.remove_prefix(end + 1);
+        bool taken;
+        if (pending_.empty()) {
+            taken = TakeLine(piece, true);
+        } else {
+            pending_.append(piece);
+            taken = TakeLine(pending_, true);
+            pending_.clear();
+        }
+        if (!taken) return false;
     }
     return true;
+}
+
+bool ReplayReader::End() {
+    if (failed_) return false;
+    if (!started_) {
+        line_number_ = 1;
+        return Fail("empty file; the first line must be \"velkor2-replay 1\"");
+    }
+    if (pending_.empty()) return true;
+    bool taken = TakeLine(pending_, false);
+    pending_.clear();
+    return taken;
+}
+
+bool ReplayReader::TakeLine(std::string_view line, bool has_lf) {
+    ++line_number_;
+    if (has_lf && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string fault = LineFault(line);
+    if (!fault.empty()) return Fail(fault);
+    if (line_number_ == 1) {
+        if (line != HEADER) return Fail("the first line must be exactly \"velkor2-replay 1\"");
+        return true;
+    }
+    std::vector<std::string_view> fields = SplitFields(line);
+    if (fields.empty() || fields[0][0] == '#') return true;
+
+    ReplayEvent parsed;
+    std::string reason = ParseEvent(fields, previous_tick_, &parsed);
+    if (!reason.empty()) return Fail(reason);
+    if (replay_->events.size() == max_events_)
+        return Fail("more than " + std::to_string(max_events_) +
+                    " events, the most a replay holds");
+    previous_tick_ = parsed.tick;
+    replay_->events.push_back(parsed);
+    return true;
+}
+
+bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* replay,
+                 std::string* error) {
+    ReplayReader reader(file_name, replay);
+    if (reader.Feed(bytes) && reader.End()) return true;
+    *error = reader.error();
+    return false;
 }
 
 std::string FormatReplay(const Replay& replay) {
@@ -258,22 +272,24 @@ std::string FormatReplay(const Replay& replay) {
 }
 
 bool LoadReplay(const std::string& path, Replay* replay, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        *error = path + ": cannot read the replay: " + std::strerror(errno);
+    auto cannot_read = [&](int reason) {
+        *error = PrintableText(path) + ": cannot read the replay: " + std::strerror(reason);
         return false;
-    }
-    std::string bytes;
+    };
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return cannot_read(errno);
+    ReplayReader reader(path, replay);
+    // Read a piece at a time, so that memory holds the events and one line, never the file.
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
+    bool fed = true;
+    while (fed && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        fed = reader.Feed({buffer, got});
+    bool failed = fed && std::ferror(file) != 0;
     int read_errno = errno;
     std::fclose(file);
-    if (failed) {
-        *error = path + ": cannot read the replay: " + std::strerror(read_errno);
-        return false;
-    }
-    return ParseReplay(bytes, path, replay, error);
+    if (failed) return cannot_read(read_errno);
+    if (fed && reader.End()) return true;
+    *error = reader.error();
+    return false;
 }

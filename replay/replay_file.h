@@ -1,10 +1,11 @@
-// The replay file: parsed whole, from its bytes, before anything runs.
+// The replay file: read line by line, as it streams in, before anything runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "events/input_event.h"
 
@@ -12,18 +13,51 @@ struct ReplayEvent {
     std::uint32_t tick;  // T at or after which the event enters the queue
     InputEvent event;
 };
+// Hours of play are millions of events: each costs its record and no more.
+static_assert(sizeof(ReplayEvent) == 12);
+
+// Far beyond hours of play, and within what memory holds: 64 million events are 800 MB.
+constexpr std::size_t MAX_REPLAY_EVENTS = 64000000;
 
 struct Replay {
-    std::vector<ReplayEvent> events;  // in file order
+    // In file order; a deque grows a block at a time, never to twice what it holds.
+    std::deque<ReplayEvent> events;
 };
 
-// Parses the bytes of a replay file. On a fault returns false and sets *error to
-// "FILE:LINE: reason" for the first bad line, file_name standing for FILE.
+// Reads a replay a piece at a time, in any pieces; what it keeps of the file is the events and
+// at most one line. Faults are "FILE:LINE: reason" for the first bad line, file_name standing
+// for FILE.
+class ReplayReader {
+  public:
+    ReplayReader(std::string_view file_name, Replay* replay,
+                 std::size_t max_events = MAX_REPLAY_EVENTS);
+    // The next bytes of the file; false at the first fault.
+    bool Feed(std::string_view bytes);
+    // The file has ended; false at a fault in its last line, or when it was empty.
+    bool End();
+    const std::string& error() const { return error_; }
+
+  private:
+    bool TakeLine(std::string_view line, bool has_lf);
+    bool Fail(const std::string& reason);
+
+    std::string file_name_;
+    Replay* replay_;
+    std::size_t max_events_;
+    std::string pending_;  // the line so far, when a piece ended inside it
+    std::size_t line_number_ = 0;
+    std::uint32_t previous_tick_ = 0;
+    bool started_ = false;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// Parses the bytes of a whole replay file, as ReplayReader does.
 bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* replay,
                  std::string* error);
 
 // Writes a replay in the file's format, one event a line; ParseReplay reads it back unchanged.
 std::string FormatReplay(const Replay& replay);
 
-// Reads and parses a replay file; errors as ParseReplay, or a one-line read failure.
+// Reads and parses a replay file; errors as ReplayReader, or a one-line read failure.
 bool LoadReplay(const std::string& path, Replay* replay, std::string* error);
