@@ -4,23 +4,27 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "app/shell.h"
 #include "cli/command_line.h"
 #include "cli/output_file.h"
 #include "cli/output_paths.h"
+#include "cli/printable_text.h"
 #include "game/game_state.h"
 #include "hosts/gtk/gtk_host.h"
 #include "hosts/headless/headless_host.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/trace_writer.h"
+#include "signals/stop_signals.h"
 
 namespace {
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_CANNOT_RUN = 1;
+constexpr int EXIT_SIGNALED = 128;
 
 // The game only passes its instance on; any distinct handle serves.
 char module_tag;
@@ -32,7 +36,7 @@ int RunGame() {
 
 int Fail(int status, const std::string& error) {
     // An empty reason was reported where it happened.
-    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
     return status;
 }
 
@@ -74,6 +78,7 @@ int RunHeadless(const CommandLine& command_line) {
     std::string error;
     Replay replay;
     if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
+    CatchStopSignals();
     if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
         return Fail(EXIT_CANNOT_RUN, error);
     OutputFile trace;
@@ -85,6 +90,11 @@ int RunHeadless(const CommandLine& command_line) {
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder);
     auto start = std::chrono::steady_clock::now();
     int status = RunWith(&host);
+    // As a shell reports a program a signal ended, so that a script can tell the two apart;
+    // the outputs are gone as after any failure.
+    if (host.stop_signal() != 0)
+        return Fail(EXIT_SIGNALED + host.stop_signal(),
+                    std::string("interrupted by ") + StopSignalName(host.stop_signal()));
     if (status == 0 && command_line.timedemo) {
         std::chrono::duration<double> seconds_taken = std::chrono::steady_clock::now() - start;
         double seconds = seconds_taken.count();
@@ -104,6 +114,8 @@ int RunDesktop(const CommandLine& command_line) {
     bool replaying = !command_line.replay_path.empty();
     if (replaying && !LoadReplay(command_line.replay_path, &replay, &error))
         return FailReplay(error);
+    // A stop signal closes the window as the close box does: the recording is kept.
+    CatchStopSignals();
     OutputFile record;
     OutputFile trace;
     Recorder recorder(&record);
@@ -117,6 +129,15 @@ int RunDesktop(const CommandLine& command_line) {
     options.replay = replaying ? &replay : nullptr;
     options.recorder = recording ? &recorder : nullptr;
     options.trace = tracing ? &trace_writer : nullptr;
+    // The game cannot go on without its display, but what it took in is kept.
+    options.display_lost = [&](const std::string& display) {
+        std::string record_error, trace_error;
+        const bool recorded = recorder.Finish(&record_error);
+        const bool traced = trace_writer.Finish(&trace_error);
+        const std::string& error = !recorded ? record_error : trace_error;
+        return Fail(EXIT_CANNOT_RUN,
+                    "lost the display " + display + (recorded && traced ? "" : "; " + error));
+    };
     std::unique_ptr<Host> host = CreateGtkHost(options, &error);
     if (host == nullptr) return Fail(EXIT_CANNOT_RUN, error);
     // Opened before the game starts, so that an unwritable path stops it before the window.
@@ -127,9 +148,7 @@ int RunDesktop(const CommandLine& command_line) {
     return RunWith(host.get());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CommandLine command_line;
     std::string error;
     if (!ParseCommandLine(argc, argv, &command_line, &error))
@@ -148,4 +167,17 @@ int main(int argc, char** argv) {
             return RunDesktop(command_line);
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever could not be allocated, the run ends with one line; unwinding has thrown the
+    // unfinished outputs away.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("velkor2: out of memory\n", stderr);
+        return EXIT_CANNOT_RUN;
+    }
 }

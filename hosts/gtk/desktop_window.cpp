@@ -1,7 +1,6 @@
 #include "hosts/gtk/desktop_window.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 #include <glib-unix.h>
@@ -9,6 +8,7 @@
 #include "hosts/gtk/ball_icon.h"
 #include "hosts/gtk/key_codes.h"
 #include "shots/png_writer.h"
+#include "signals/stop_signals.h"
 
 namespace {
 
@@ -131,10 +131,10 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     // Realized, not shown: the native window exists from now on.
     gtk_widget_realize(window_);
 
-    // Interrupted from the terminal, the game ends as from the close box, so that a recording
+    // Interrupted, hung up or killed, the game ends as from the close box, so that a recording
     // is still written.
-    stop_signal_sources_[0] = g_unix_signal_add(SIGINT, OnStopSignal, this);
-    stop_signal_sources_[1] = g_unix_signal_add(SIGTERM, OnStopSignal, this);
+    if (StopSignalDescriptor() >= 0)
+        stop_signal_source_ = g_unix_fd_add(StopSignalDescriptor(), G_IO_IN, OnStopSignal, this);
 
     native_window_ = gtk_widget_get_window(window_);
     StartUncoverWatch(native_window_, &uncover_watch_);
@@ -175,10 +175,8 @@ void DesktopWindow::Show() {
 
 void DesktopWindow::Close() {
     if (window_ == nullptr) return;
-    for (guint& source : stop_signal_sources_) {
-        g_source_remove(source);
-        source = 0;
-    }
+    if (stop_signal_source_ != 0) g_source_remove(stop_signal_source_);
+    stop_signal_source_ = 0;
     if (title_timeout_ != 0) g_source_remove(title_timeout_);
     title_timeout_ = 0;
     StopUncoverWatch(native_window_, &uncover_watch_);
@@ -318,7 +316,8 @@ gboolean DesktopWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     return TRUE;
 }
 
-gboolean DesktopWindow::OnStopSignal(gpointer self) {
+gboolean DesktopWindow::OnStopSignal(gint, GIOCondition, gpointer self) {
+    ClearStopSignalDescriptor();
     DesktopWindow* window = Self(self);
     // An open menu would hold the loop, and with it the close request.
     gtk_menu_shell_deactivate(GTK_MENU_SHELL(window->menu_bar_));

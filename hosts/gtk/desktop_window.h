@@ -55,7 +55,7 @@ class DesktopWindow {
 
   private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
-    static gboolean OnStopSignal(gpointer self);
+    static gboolean OnStopSignal(gint, GIOCondition, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnPopupKeyPress(GtkWidget* popup, GdkEventKey* event, gpointer self);
@@ -95,7 +95,7 @@ class DesktopWindow {
     // The client surface's own pixels, shown as they are; nullptr before the first paint.
     cairo_surface_t* picture_ = nullptr;
     const std::uint32_t* picture_pixels_ = nullptr;
-    guint stop_signal_sources_[2] = {0, 0};
+    guint stop_signal_source_ = 0;
     guint title_timeout_ = 0;
 
     int windowed_scale_ = 1;

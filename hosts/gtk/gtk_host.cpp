@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include "hosts/gtk/desktop_window.h"
+#include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/menu_script.h"
 #include "pacing/tick_schedule.h"
@@ -239,6 +240,7 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
         *error = NoDisplayError();
         return nullptr;
     }
+    if (options.display_lost) WatchForDisplayLoss(options.display_lost);
     const EmbeddedResource* script = FindMenuResource(MENU_RESOURCE);
     if (script == nullptr) {
         *error = "the program has no menu " + std::to_string(MENU_RESOURCE);

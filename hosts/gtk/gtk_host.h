@@ -1,6 +1,7 @@
 // The desktop window host, made by the GTK library; main only asks for one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ struct GtkHostOptions {
     const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
     Recorder* recorder = nullptr;    // nullptr: no recording
     TraceWriter* trace = nullptr;    // nullptr: no trace
+    // Called when the display goes away under the game, with its name; returns the exit status.
+    // Empty: the window system's own ending.
+    std::function<int(const std::string& display)> display_lost;
 };
 
 // nullptr with *error set (one line, no trailing newline) when no window can be shown. What the

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/printable_text.h"
 #include "shots/png_writer.h"
+#include "signals/stop_signals.h"
 #include "winapi/gdi/client_surface.h"
 
 HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder)
@@ -17,11 +19,18 @@ bool HeadlessHost::TakeClose(InputEvent* event) {
 }
 
 void HeadlessHost::BeginPoll(std::int64_t) {
+    // Interrupted, the run ends as a failed output ends it; the program says why.
+    if (stop_signal_ == 0 && CaughtStopSignal() != 0) {
+        stop_signal_ = CaughtStopSignal();
+        failed_ = true;
+    }
     // The close comes at a poll of its own, after whatever the last events asked for.
     close_due_ = cursor_.Finished();
 }
 
 bool HeadlessHost::NextDue(std::int64_t loop_ticks, InputEvent* event) {
+    // A failed run closes at once: nothing more it does could be kept.
+    if (failed_) return TakeClose(event);
     if (close_due_) {
         close_due_ = false;
         return TakeClose(event);
@@ -30,11 +39,12 @@ bool HeadlessHost::NextDue(std::int64_t loop_ticks, InputEvent* event) {
 }
 
 bool HeadlessHost::WaitForInput(std::int64_t, InputEvent* event) {
+    if (failed_) return TakeClose(event);
     return cursor_.TakeNext(event) || TakeClose(event);
 }
 
 void HeadlessHost::Fail(const std::string& error) {
-    std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+    std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
     failed_ = true;
 }
 

@@ -1,5 +1,6 @@
 // No window: feeds a parsed replay to the queue as fast as the loop takes it, writes the
-// trace and the shots, and closes the window once the replay is spent.
+// trace and the shots, and closes the window once the replay is spent, or at once when an output
+// fails or a stop signal comes.
 #pragma once
 
 #include <string>
@@ -22,13 +23,15 @@ class HeadlessHost final : public Host {
     void PaintEnded(HDC) override {}
     void ShotTaken(HDC client_surface) override;
     void MessageHandled(const HandledMessage& handled) override;
-    // False when an output failed during the run (already reported) or the trace cannot be
-    // completed; the trace then stays away from its name.
+    // False when an output failed during the run (already reported), a stop signal ended it, or
+    // the trace cannot be completed; the trace then stays away from its name.
     bool Finish(std::string* error) override;
 
     // T and the paints so far, for the timedemo.
     std::int64_t loop_ticks() const { return loop_ticks_; }
     std::int64_t paints() const { return paints_; }
+    // The stop signal that ended the run, 0 when none did.
+    int stop_signal() const { return stop_signal_; }
 
   private:
     bool TakeClose(InputEvent* event);
@@ -43,4 +46,5 @@ class HeadlessHost final : public Host {
     bool close_due_ = false;
     bool close_sent_ = false;
     bool failed_ = false;
+    int stop_signal_ = 0;
 };

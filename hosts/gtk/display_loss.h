@@ -1,0 +1,11 @@
+// The display going away under the window (the X server ends, the connection breaks). GDK would
+// end the process at once and say nothing; the program instead gets the chance to keep what it
+// recorded and say what happened.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// From now on a broken connection to the X display calls `lost` with the display's name; the
+// process then exits with the status it returns. Nothing of GTK may be used in it.
+void WatchForDisplayLoss(std::function<int(const std::string& display)> lost);

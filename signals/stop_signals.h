@@ -1,0 +1,17 @@
+// The signals that ask the program to stop (the terminal closing, Ctrl-C, Ctrl-\, kill): the
+// first of each is caught, so that the host ends the game in order and its outputs are kept or
+// cleaned away; a second of the same takes its default action, in case the first did not get
+// through.
+#pragma once
+
+// Catches SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGUSR1 from now on.
+void CatchStopSignals();
+// The first stop signal caught, 0 while none has come.
+int CaughtStopSignal();
+// Becomes readable when a stop signal is caught, for a host that waits on descriptors; -1
+// before CatchStopSignals.
+int StopSignalDescriptor();
+// Drains what StopSignalDescriptor holds.
+void ClearStopSignalDescriptor();
+// "SIGINT" and the like.
+const char* StopSignalName(int signal);
