@@ -9,6 +9,8 @@
 #include <io.h>
 #endif
 
+#include "cli/temporary_name.h"
+
 namespace {
 
 // mkstemp makes the file private; the finished file gets the usual permissions. Windows files
@@ -60,7 +62,7 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
         }
         return true;
     }
-    std::string pattern = path + ".partial-XXXXXX";
+    std::string pattern = TemporaryPattern(path, ".partial-");
     int descriptor = mkstemp(pattern.data());
     if (descriptor < 0) {
         *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);

@@ -1,8 +1,23 @@
 #include "cli/output_paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 namespace {
+
+struct NamedFile {
+    const char* flag;
+    const std::string& path;  // empty: not given; "-" standard output
+};
+
+// Every output file a command line names, in the order their clashes are told; a new kind of
+// output is one more row.
+std::vector<NamedFile> OutputFiles(const CommandLine& command_line) {
+    return {{"--trace", command_line.trace_path}, {"--record", command_line.record_path}};
+}
 
 bool IsShotName(const std::string& name) {
     const std::string prefix = "shot-", suffix = ".png";
@@ -14,31 +29,73 @@ bool IsShotName(const std::string& name) {
     return true;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameName(const std::string& a, const std::string& b) {
     std::error_code ignored;
     return std::filesystem::weakly_canonical(a, ignored) ==
            std::filesystem::weakly_canonical(b, ignored);
 }
 
+// One regular file under two names: a hard link, or standard output sent to a file. Windows
+// gives no inode to compare, so there the names alone tell.
+bool SameRegularFile(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    (void)a;
+    (void)b;
+    return false;
+#else
+    struct stat first, second;
+    auto status = [](const std::string& path, struct stat* file) {
+        return (path == "-" ? fstat(STDOUT_FILENO, file) : stat(path.c_str(), file)) == 0 &&
+               S_ISREG(file->st_mode);
+    };
+    return status(a, &first) && status(b, &second) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+#endif
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return a == b || SameRegularFile(a, b);
+    return SameName(a, b) || SameRegularFile(a, b);
+}
+
+// Whether a shot of the folder would be written under this name.
+bool IsShotPath(const std::string& path, const std::string& shots_folder) {
+    if (path == "-" || shots_folder.empty()) return false;
+    std::filesystem::path name(path);
+    return IsShotName(name.filename().string()) &&
+           SameName(name.parent_path().empty() ? "." : name.parent_path().string(), shots_folder);
+}
+
 }  // namespace
 
 bool CheckOutputsApart(const CommandLine& command_line, std::string* error) {
-    const std::string& trace = command_line.trace_path;
-    const std::string& record = command_line.record_path;
-    if (!trace.empty() && !record.empty() &&
-        (trace == "-" ? record == "-" : SameFile(trace, record))) {
-        *error = "--trace and --record name the same file " + trace;
-        return false;
-    }
-    if (!trace.empty() && trace != "-" && !command_line.shots_folder.empty()) {
-        std::filesystem::path path(trace);
-        if (IsShotName(path.filename().string()) &&
-            SameFile(path.parent_path().empty() ? "." : path.parent_path().string(),
-                     command_line.shots_folder)) {
-            *error = "--trace " + trace + " is where a shot of --shots " +
-                     command_line.shots_folder + " goes";
+    const std::vector<NamedFile> outputs = OutputFiles(command_line);
+    const std::string& replay = command_line.replay_path;
+    const std::string& shots = command_line.shots_folder;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& output = outputs[i];
+        if (output.path.empty()) continue;
+        if (!replay.empty() && SameFile(output.path, replay)) {
+            *error = std::string(output.flag) + " " + output.path + " would overwrite the replay " +
+                     replay + " being read";
             return false;
         }
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            const NamedFile& other = outputs[j];
+            if (other.path.empty() || !SameFile(output.path, other.path)) continue;
+            *error = std::string(output.flag) + " and " + other.flag + " name the same file " +
+                     output.path + (other.path == output.path ? "" : " (" + other.path + ")");
+            return false;
+        }
+        if (IsShotPath(output.path, shots)) {
+            *error = std::string(output.flag) + " " + output.path + " is where a shot of --shots " +
+                     shots + " goes";
+            return false;
+        }
+    }
+    if (IsShotPath(replay, shots)) {
+        *error = "--replay " + replay + " is where a shot of --shots " + shots + " goes";
+        return false;
     }
     return true;
 }

@@ -1,10 +1,11 @@
-// Checks of the output paths a command line names, before anything is opened.
+// Checks of the paths a command line names, before anything is opened.
 #pragma once
 
 #include <string>
 
 #include "cli/command_line.h"
 
-// Two outputs under one name would leave only the one written last: false with a one-line
-// reason when the trace shares its file with the recording or with a shot.
+// An output written over the replay would destroy it, two outputs under one name would leave
+// only the one written last: false with a one-line reason when an output is the replay's file
+// (by name, through a symbolic link or a hard link), another output's, or where a shot goes.
 bool CheckOutputsApart(const CommandLine& command_line, std::string* error);

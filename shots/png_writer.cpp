@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/temporary_name.h"
+
 namespace {
 
 struct PngFailure {
@@ -25,6 +27,17 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// libpng's own file output says only "Write Error"; the system's reason is what helps.
+void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<std::FILE*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, file) != length) png_error(png, std::strerror(errno));
+}
+
+void FlushFile(png_structp png) {
+    if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0)
+        png_error(png, std::strerror(errno));
+}
 
 // Encodes into an open file; returns the reason on failure, nullptr on success.
 // Kept free of objects with destructors because libpng reports errors by longjmp.
@@ -42,7 +55,7 @@ const char* EncodePng(std::FILE* file, const std::uint32_t* pixels, int width, i
         png_destroy_write_struct(&png, &info);
         return failure->message;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, WriteToFile, FlushFile);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -72,7 +85,7 @@ bool WritePng(const char* path, const std::uint32_t* pixels, int width, int heig
               std::string* error) {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return Fail(error, path, "no picture to write");
-    std::string temp_path = std::string(path) + ".tmp-XXXXXX";
+    std::string temp_path = TemporaryPattern(path, ".tmp-");
     int fd = mkstemp(temp_path.data());
     if (fd < 0) return Fail(error, path, std::strerror(errno));
     // mkstemp makes the file private; a screenshot gets the usual permissions.

@@ -70,8 +70,8 @@ class GtkHost final : public Host {
     // The trace ends after the window: the Quit command's line comes once its handler returns.
     // A recording or trace that could not be written makes the run a failure.
     bool Finish(std::string* error) override {
-        if (!record_error_.empty()) {
-            *error = record_error_;
+        if (!trace_error_.empty() || !record_error_.empty()) {
+            *error = !trace_error_.empty() ? trace_error_ : record_error_;
             return false;
         }
         return trace_ == nullptr || trace_->Finish(error);
@@ -149,7 +149,12 @@ class GtkHost final : public Host {
     void ShotTaken(HDC) override {}
 
     void MessageHandled(const HandledMessage& handled) override {
-        if (trace_ != nullptr) trace_->Write(handled);
+        if (trace_ == nullptr || trace_->Write(handled)) return;
+        // A trace that cannot be written ends the game at once, as the close box would; the
+        // recording is kept.
+        trace_->Finish(&trace_error_);
+        trace_ = nullptr;
+        held_.push_back({InputKind::Close, 0});
     }
 
   private:
@@ -218,6 +223,7 @@ class GtkHost final : public Host {
     Recorder* recorder_;
     std::string record_error_;
     TraceWriter* trace_;
+    std::string trace_error_;
     GSource* tick_timer_;
 };
 

@@ -1,0 +1,9 @@
+// The name an output is written under until it is complete, in the same folder, so that the
+// rename that puts it in place is atomic.
+#pragma once
+
+#include <string>
+
+// A mkstemp pattern beside path: its name, then tag, then XXXXXX; the name is cut short (at a
+// character boundary) when the whole would be longer than the folder's file system allows.
+std::string TemporaryPattern(const std::string& path, const std::string& tag);
