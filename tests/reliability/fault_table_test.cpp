@@ -1,0 +1,215 @@
+// The faults a hostile user found, each by its repro, each now giving the sound result: one line
+// that says what and where, the exit status that tells it, and nothing left behind.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/support/file_text.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+const std::string PROGRAM = VELKOR2_PROGRAM;
+const std::string H = "velkor2-replay 1\n";
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Fault {
+    const char* what;
+    std::string replay;     // written to r.replay first, when not empty
+    std::string arguments;  // to the program, run in the scratch folder
+    int status;
+    std::string error;
+    std::set<std::string> left;  // in the scratch folder afterwards
+};
+
+void Check(const Fault& fault, const std::string& program = PROGRAM) {
+    ScratchFolder scratch("fault");
+    ASSERT_EQ(mkdir((scratch.path + "/shots").c_str(), 0755), 0);
+    std::set<std::string> left = fault.left;
+    left.insert("shots");
+    if (!fault.replay.empty()) {
+        WriteText(scratch.path + "/r.replay", fault.replay);
+        ASSERT_EQ(symlink("r.replay", (scratch.path + "/symbolic.replay").c_str()), 0);
+        ASSERT_EQ(
+            link((scratch.path + "/r.replay").c_str(), (scratch.path + "/hard.replay").c_str()), 0);
+        left.insert({"r.replay", "symbolic.replay", "hard.replay"});
+    }
+    ProgramRun run = RunIn(scratch.path, program, fault.arguments);
+    EXPECT_EQ(run.status, fault.status) << fault.what;
+    EXPECT_EQ(run.err, fault.error) << fault.what;
+    EXPECT_EQ(Entries(scratch.path), left) << fault.what;
+    if (!fault.replay.empty()) {
+        EXPECT_EQ(FileText(scratch.path + "/r.replay"), fault.replay) << fault.what;
+    }
+}
+
+TEST(FaultTable, EachReproGivesOneLineAndLosesNothing) {
+    const std::string name_250(250, 'n');
+    const Fault faults[] = {
+        {"a replay of endless bytes and no line ending",
+         "",
+         "--headless --replay /dev/zero",
+         2,
+         "/dev/zero:1: the line is longer than 4096 bytes\n",
+         {}},
+        {"the trace over the replay",
+         H,
+         "--headless --replay r.replay --trace r.replay",
+         2,
+         "velkor2: --trace r.replay would overwrite the replay r.replay being read\n",
+         {}},
+        {"the trace over the replay through a symbolic link",
+         H,
+         "--headless --replay r.replay --trace symbolic.replay",
+         2,
+         "velkor2: --trace symbolic.replay would overwrite the replay r.replay being read\n",
+         {}},
+        {"the recording over the replay through a hard link",
+         H,
+         "--replay r.replay --record hard.replay",
+         2,
+         "velkor2: --record hard.replay would overwrite the replay r.replay being read\n",
+         {}},
+        {"a trace name of 250 bytes",
+         H + "0 close\n",
+         "--headless --replay r.replay --trace " + name_250,
+         0,
+         "",
+         {name_250}},
+        {"a control character from a replay line",
+         H + "0 \xC2\x9B"
+             "2J\n",
+         "--headless --replay r.replay",
+         2,
+         "r.replay:2: unknown event \"\\xC2\\x9B2J\"\n",
+         {}},
+        {"a newline in a file name",
+         "",
+         "--headless --replay 'a\nb'",
+         2,
+         "a\\x0Ab: cannot read the replay: No such file or directory\n",
+         {}},
+        {"a control character in an argument",
+         "",
+         "--scale '\xC2\x9B'",
+         2,
+         "velkor2: --scale must be 1, 2, 3 or 4, not '\\xC2\\x9B' (see velkor2 --help)\n",
+         {}},
+        {"a byte that is not UTF-8 in an option",
+         "",
+         "'--\xFF\n'",
+         2,
+         "velkor2: unknown option '--\\xFF\\x0A' (see velkor2 --help)\n",
+         {}},
+        // The trace device refuses its first lines; the run stops there, before the second
+        // shot.
+        {"an output that fails",
+         H + "0 shot\n100000 shot\n100000 close\n",
+         "--headless --replay r.replay --trace /dev/full --shots shots",
+         1,
+         "velkor2: cannot write trace /dev/full: No space left on device\n",
+         {}},
+    };
+    for (const Fault& fault : faults)
+        Check(fault);
+}
+
+TEST(FaultTable, OutOfMemoryIsOneLineAndExitOne) {
+#ifdef VELKOR2_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under ulimit -v";
+#else
+    // Events without end, in less address space than they would take.
+    Check({"a replay larger than memory",
+           "",
+           "-c \"ulimit -v 100000; (printf 'velkor2-replay 1\\n'; yes '0 timer') | '" + PROGRAM +
+               "' --headless --replay /dev/stdin --trace trace.jsonl\"",
+           1,
+           "velkor2: out of memory\n",
+           {}},
+          "/bin/sh");
+#endif
+}
+
+TEST(FaultTable, AShotOnAFullFileSystemStopsTheRunAtOnce) {
+    ScratchFolder scratch("full");
+    const std::string full = scratch.path + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here; the /dev/full case stands for it";
+    {
+        std::ofstream filler(full + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 8 && filler; ++i)
+            filler << block << std::flush;
+    }
+    WriteText(scratch.path + "/r.replay", H + "0 shot\n100000 close\n");
+    ProgramRun run =
+        RunIn(scratch.path, PROGRAM, "--headless --replay r.replay --shots full --trace -");
+    std::system(("umount '" + full + "'").c_str());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velkor2: cannot write full/shot-0001.png: No space left on device\n");
+    // Standard output is written as it goes: the trace shows the run closing at the shot's
+    // tick, not the replay's last.
+    const std::string last = run.out.substr(run.out.rfind('{'));
+    EXPECT_NE(last.find("\"t\":0,"), std::string::npos) << last;
+    EXPECT_EQ(Entries(full), std::set<std::string>{});
+}
+
+TEST(FaultTable, AStopSignalEndsAHeadlessRunWithOneLineAndNoTemporaryFile) {
+    const std::pair<int, const char*> signals[] = {
+        {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},
+        {SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"},
+    };
+    for (const auto& [number, name] : signals) {
+        ScratchFolder scratch("signal");
+        WriteText(scratch.path + "/long.replay", H + "0 keydown 13\n100000000 close\n");
+        const std::string err = scratch.path + "/.err";
+        const pid_t run = fork();
+        if (run == 0) {
+            if (chdir(scratch.path.c_str()) != 0) _exit(127);
+            const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errors, STDERR_FILENO);
+            execl(PROGRAM.c_str(), PROGRAM.c_str(), "--headless", "--replay", "long.replay",
+                  "--trace", "trace.jsonl", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // The trace's temporary file shows the run under way.
+        for (int i = 0; i < 500 && Entries(scratch.path).size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(Entries(scratch.path).size(), 2u) << name;
+        kill(run, number);
+        int status = 0;
+        waitpid(run, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + number) << name;
+        EXPECT_EQ(FileText(err), std::string("velkor2: interrupted by ") + name + "\n");
+        EXPECT_EQ(Entries(scratch.path), std::set<std::string>{"long.replay"}) << name;
+    }
+}
+
+}  // namespace
