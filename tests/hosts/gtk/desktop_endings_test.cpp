@@ -1,0 +1,127 @@
+// Every way a game in the window can end keeps what it recorded: each stop signal, the display
+// going away, a trace that cannot be written.
+#include <dirent.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/hosts/gtk/x_session.h"
+#include "tests/support/file_text.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+class DesktopEndingsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
+        }
+        setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
+        std::string error;
+        ASSERT_TRUE(x_.Start(&error)) << error;
+        ASSERT_FALSE(folder_.empty());
+    }
+
+    void TearDown() override { x_.Stop(); }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The game, its standard error sent to a file; started once its window shows, with Enter
+    // typed so that the recording holds a key.
+    pid_t StartGame(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {
+            "sh", "-c", "exec \"$0\" \"$@\" 2>'" + Path("err") + "'", VELKOR2_PROGRAM};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const pid_t game = x_.Launch(command);
+        const unsigned long window = x_.FindGameWindow();
+        EXPECT_NE(window, 0u);
+        EXPECT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
+        EXPECT_TRUE(x_.Xdotool("key Return"));
+        // Time for the key to reach the game, as the window tests give it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return game;
+    }
+
+    // The recording holds the key and is a replay whose trace is what the live game traced,
+    // up to the recording's last event.
+    void ExpectKeptAndValid(const std::string& what) {
+        const std::string recording = FileText(Path("played.replay"));
+        EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << what << recording;
+        std::string errors;
+        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                              "--trace", Path("replayed.jsonl")},
+                             "", &errors),
+                  0)
+            << what << errors;
+        const std::string replayed = FileText(Path("replayed.jsonl"));
+        EXPECT_NE(replayed.find("\"game_started\":1"), std::string::npos) << what;
+        EXPECT_TRUE(FileText(Path("live.jsonl")).starts_with(replayed)) << what;
+    }
+
+    XSession x_;
+    ScratchFolder scratch_{"endings"};
+    const std::string folder_ = scratch_.path;
+};
+
+TEST_F(DesktopEndingsTest, EachStopSignalClosesTheGameAsTheCloseBoxDoes) {
+    for (const auto& [number, name] :
+         {std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGQUIT, "SIGQUIT"}, std::pair{SIGTERM, "SIGTERM"},
+          std::pair{SIGUSR1, "SIGUSR1"}}) {
+        const pid_t game =
+            StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+        kill(game, number);
+        EXPECT_EQ(WaitForExit(game, 10), 0) << name;
+        EXPECT_EQ(FileText(Path("err")), "") << name;
+        const std::string recording = FileText(Path("played.replay"));
+        EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << name << recording;
+        ExpectKeptAndValid(name);
+        EXPECT_EQ(Entries(folder_),
+                  (std::set<std::string>{"err", "live.jsonl", "played.replay", "replayed.jsonl"}))
+            << name;
+        for (const char* file : {"err", "live.jsonl", "played.replay", "replayed.jsonl"})
+            unlink(Path(file).c_str());
+    }
+}
+
+TEST_F(DesktopEndingsTest, TheDisplayGoingAwayKeepsTheRecordingAndSaysSo) {
+    const pid_t game =
+        StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+    const std::string display = x_.DisplayName();
+    x_.Stop();
+    EXPECT_EQ(WaitForExit(game, 10), 1);
+    EXPECT_EQ(FileText(Path("err")), "velkor2: lost the display " + display + "\n");
+    ExpectKeptAndValid("display lost");
+    EXPECT_EQ(Entries(folder_),
+              (std::set<std::string>{"err", "live.jsonl", "played.replay", "replayed.jsonl"}));
+}
+
+TEST_F(DesktopEndingsTest, ATraceThatCannotBeWrittenEndsTheGameAtOnce) {
+    // The device takes the open and refuses the bytes, as a full disk would; nothing closes the
+    // window but the failure.
+    const pid_t game =
+        x_.Launch({"sh", "-c", "exec \"$0\" \"$@\" 2>'" + Path("err") + "'", VELKOR2_PROGRAM,
+                   "--record", Path("played.replay"), "--trace", "/dev/full"});
+    EXPECT_EQ(WaitForExit(game, 10), 1);
+    EXPECT_EQ(FileText(Path("err")),
+              "velkor2: cannot write trace /dev/full: No space left on device\n");
+    const std::string recording = FileText(Path("played.replay"));
+    EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
+}
+
+}  // namespace
