@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -24,6 +25,12 @@ std::set<std::string> Entries(const std::string& folder) {
         closedir(dir);
     }
     return names;
+}
+
+bool ShowsBanner(const Picture& picture) {
+    constexpr std::uint32_t BANNER_YELLOW = 0xFFFF00;  // only the start banner has it
+    return std::find(picture.pixels.begin(), picture.pixels.end(), BANNER_YELLOW) !=
+           picture.pixels.end();
 }
 
 class DesktopEndingsTest : public testing::Test {
@@ -53,8 +60,9 @@ class DesktopEndingsTest : public testing::Test {
         EXPECT_NE(window, 0u);
         EXPECT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
         EXPECT_TRUE(x_.Xdotool("key Return"));
-        // Time for the key to reach the game, as the window tests give it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Enter has reached the game once the start banner is gone.
+        for (int i = 0; i < 100 && ShowsBanner(x_.Grab(window)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return game;
     }
 
