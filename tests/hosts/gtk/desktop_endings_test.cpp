@@ -39,7 +39,8 @@ class DesktopEndingsTest : public testing::Test {
         if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
         }
-        setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
+        // Sanitized, quiet about the suppressions, so that standard error holds only ours.
+        setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_FALSE(folder_.empty());
