@@ -98,7 +98,7 @@ TEST_F(DesktopEndingsTest, EachStopSignalClosesTheGameAsTheCloseBoxDoes) {
         EXPECT_EQ(WaitForExit(game, 10), 0) << name;
         EXPECT_EQ(FileText(Path("err")), "") << name;
         const std::string recording = FileText(Path("played.replay"));
-        EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << name << recording;
+        EXPECT_TRUE(recording.ends_with(" close\n")) << name << recording;
         ExpectKeptAndValid(name);
         EXPECT_EQ(Entries(folder_),
                   (std::set<std::string>{"err", "live.jsonl", "played.replay", "replayed.jsonl"}))
@@ -130,7 +130,7 @@ TEST_F(DesktopEndingsTest, ATraceThatCannotBeWrittenEndsTheGameAtOnce) {
     EXPECT_EQ(FileText(Path("err")),
               "velkor2: cannot write trace /dev/full: No space left on device\n");
     const std::string recording = FileText(Path("played.replay"));
-    EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
+    EXPECT_TRUE(recording.ends_with(" close\n")) << recording;
 }
 
 }  // namespace
