@@ -61,10 +61,11 @@ void CheckStreaming(std::string_view bytes, bool parsed, const Replay& whole,
     std::string error;
     bool read = ReadInPieces(bytes, piece, MAX_REPLAY_EVENTS, &replay, &error);
     if (read != parsed || error != (parsed ? "" : whole_error) || !SameEvents(replay, whole))
-        Broken("read in pieces of " + std::to_string(piece) + " differs", error);
+        Broken("read in pieces differs", std::to_string(piece) + ": " + error);
     error.clear();
     read = ReadInPieces(bytes, piece, SMALL_LIMIT, &replay, &error);
-    if (!parsed || whole.events.size() <= SMALL_LIMIT) {
+    // The events before any fault are what the limit counts.
+    if (whole.events.size() <= SMALL_LIMIT) {
         if (read != parsed || error != (parsed ? "" : whole_error))
             Broken("a limit not reached changed the reading", error);
     } else if (read || error.find(": more than 3 events") == std::string::npos ||
