@@ -5,6 +5,7 @@
 
 #include <glib-unix.h>
 
+#include "cli/printable_text.h"
 #include "hosts/gtk/ball_icon.h"
 #include "hosts/gtk/key_codes.h"
 #include "shots/png_writer.h"
@@ -290,7 +291,7 @@ void DesktopWindow::SavePicture() {
     const std::string path = PictureName(PicturesFolder());
     std::string error;
     if (!WritePng(path.c_str(), picture_pixels_, client_width_, client_height_, &error)) {
-        std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+        std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
         ShowInTitle("the picture was not saved: " + error);
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include "cli/printable_text.h"
 #include "hosts/gtk/desktop_window.h"
 #include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/host_settings.h"
@@ -184,7 +185,7 @@ class GtkHost final : public Host {
         }
         std::string error;
         if (!SaveHostSettings(HostSettingsPath(), now, &error))
-            std::fprintf(stderr, "velkor2: %s\n", error.c_str());
+            std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
     }
 
     // After the last one, live input takes over from the activation the replay left.
@@ -262,7 +263,7 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
     const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
     if (!settings_read) {
         std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
-                     settings_error.c_str());
+                     PrintableText(settings_error).c_str());
     }
     return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
 }
