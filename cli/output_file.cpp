@@ -1,3 +1,4 @@
+// Creating, completing and discarding an output file with the POSIX calls.
 #include "cli/output_file.h"
 
 #include <sys/stat.h>
@@ -5,39 +6,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#ifdef _WIN32
-#include <io.h>
-#endif
 
 #include "cli/temporary_name.h"
 
 namespace {
 
-// mkstemp makes the file private; the finished file gets the usual permissions. Windows files
-// have none of these.
+// mkstemp makes the file private; the finished file gets the usual permissions.
 void GiveUsualPermissions(int descriptor) {
-#ifdef _WIN32
-    (void)descriptor;
-#else
     mode_t mask = umask(0);
     umask(mask);
     fchmod(descriptor, 0666 & ~mask);
-#endif
 }
 
 int SyncToDisk(std::FILE* file) {
-#ifdef _WIN32
-    return _commit(_fileno(file));
-#else
     return fsync(fileno(file));
-#endif
 }
 
 }  // namespace
-
-OutputFile::~OutputFile() {
-    Discard();
-}
 
 bool OutputFile::Open(const std::string& path, const char* what, std::string* error) {
     what_ = what;
@@ -80,29 +65,10 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
     return true;
 }
 
-bool OutputFile::Write(std::string_view text) {
-    if (file_ == nullptr || write_errno_ != 0) return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        write_errno_ = errno != 0 ? errno : EIO;
-        return false;
-    }
-    return true;
-}
-
-std::string OutputFile::WriteError() const {
-    std::string where = path_ == "-" ? "standard output" : path_;
-    return "cannot write " + what_ + " " + where + ": " + std::strerror(write_errno_);
-}
-
 bool OutputFile::Finish(std::string* error) {
     if (file_ == nullptr) return true;
+    if (file_ == stdout || temporary_path_.empty()) return FinishInPlace(error);
     if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
-    if (file_ == stdout || temporary_path_.empty()) {
-        if (file_ != stdout && std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
-        file_ = nullptr;
-        if (write_errno_ != 0) *error = WriteError();
-        return write_errno_ == 0;
-    }
     if (write_errno_ == 0 && SyncToDisk(file_) != 0) write_errno_ = errno;
     if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
     file_ = nullptr;

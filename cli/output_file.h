@@ -22,6 +22,8 @@ class OutputFile {
 
   private:
     std::string WriteError() const;
+    // Flushes and closes a file written where it stands (standard output, a device).
+    bool FinishInPlace(std::string* error);
 
     std::FILE* file_ = nullptr;
     std::string path_;

@@ -29,10 +29,15 @@ bool IsShotName(const std::string& name) {
     return true;
 }
 
+// Names are UTF-8; on Windows a path made from plain chars would read them in the ANSI code page.
+std::filesystem::path PathOf(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 bool SameName(const std::string& a, const std::string& b) {
     std::error_code ignored;
-    return std::filesystem::weakly_canonical(a, ignored) ==
-           std::filesystem::weakly_canonical(b, ignored);
+    return std::filesystem::weakly_canonical(PathOf(a), ignored) ==
+           std::filesystem::weakly_canonical(PathOf(b), ignored);
 }
 
 // One regular file under two names: a hard link, or standard output sent to a file. Windows

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/open_file.h"
 #include "cli/printable_text.h"
 
 namespace {
@@ -276,7 +277,7 @@ bool LoadReplay(const std::string& path, Replay* replay, std::string* error) {
         *error = PrintableText(path) + ": cannot read the replay: " + std::strerror(reason);
         return false;
     };
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) return cannot_read(errno);
     ReplayReader reader(path, replay);
     // Read a piece at a time, so that memory holds the events and one line, never the file.
