@@ -7,6 +7,7 @@ HINSTANCE instance_handle = nullptr;
 
 namespace {
 constexpr int MENU_RESOURCE = 104;
+constexpr int ICON_RESOURCE = 103;
 constexpr char CLASS_NAME[] = "Window_Sample";
 }  // namespace
 
@@ -23,7 +24,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
     window_class.cbClsExtra = 0;
     window_class.cbWndExtra = 0;
     window_class.hInstance = instance;
-    window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(ICON_RESOURCE));
     window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     window_class.lpszMenuName = MAKEINTRESOURCEA(MENU_RESOURCE);

@@ -10,10 +10,13 @@ struct StockBrush {
 };
 
 constexpr WORD SYSTEM_APPLICATION_ICON = 32512;
+// The program's own icon in resources/velkor2.rc; the desktop window shows its icon by name.
+constexpr WORD PROGRAM_ICON = 103;
 constexpr WORD SYSTEM_ARROW_CURSOR = 32512;
 
 const StockBrush STOCK_BRUSHES[] = {{WHITE_BRUSH, 0x00FFFFFF}};
 char application_icon;
+char program_icon;
 char arrow_cursor;
 
 bool IsSystemName(LPCSTR name, WORD id) {
@@ -23,6 +26,8 @@ bool IsSystemName(LPCSTR name, WORD id) {
 }  // namespace
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    if (instance != nullptr && IsSystemName(name, PROGRAM_ICON))
+        return reinterpret_cast<HICON>(&program_icon);
     if (instance != nullptr || !IsSystemName(name, SYSTEM_APPLICATION_ICON)) return nullptr;
     return reinterpret_cast<HICON>(&application_icon);
 }

@@ -1,40 +1,31 @@
-// Windows pacing: one loop tick (and the paint it asks for) per display refresh, unless the
-// player starts the game with the word --unpaced for the original as-fast-as-possible timing.
-#include "pacing/tick_slot.h"
+// Windows pacing: loop ticks at a fixed rate on the performance counter, released at the
+// display's refresh where the compositor offers a wait for it (DwmFlush), else on a timer.
+#include "windows/pacing.h"
 
 #include <windows.h>
 
-#include "windows/command_line.h"
+#include <optional>
+
+#include "pacing/tick_schedule.h"
+#include "pacing/tick_slot.h"
+#include "windows/replay_host.h"
 
 namespace {
-
-enum class PaceMode { Unchosen, Unpaced, Compositor, FrameTimer };
 
 using DwmFlushCall = HRESULT(WINAPI*)();
 using DwmIsCompositionEnabledCall = HRESULT(WINAPI*)(BOOL*);
 
-PaceMode mode = PaceMode::Unchosen;
-DwmFlushCall dwm_flush = nullptr;
-LONGLONG counts_per_second = 0;
-LONGLONG counts_per_frame = 0;
-LONGLONG next_slot = 0;
+// A flush that returns this many times in a row within half a millisecond waits for no
+// refresh (no compositor behind it): the timer waits instead.
+constexpr int QUICK_FLUSHES_ALLOWED = 3;
 
-// dwmapi.dll is looked up at run time so the game still starts where it does not exist.
-bool FindCompositor() {
-    HMODULE dwmapi = LoadLibraryA("dwmapi.dll");
-    if (dwmapi == nullptr) return false;
-    auto is_enabled = reinterpret_cast<DwmIsCompositionEnabledCall>(
-        reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmIsCompositionEnabled")));
-    dwm_flush =
-        reinterpret_cast<DwmFlushCall>(reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmFlush")));
-    BOOL enabled = FALSE;
-    if (is_enabled == nullptr || dwm_flush == nullptr || FAILED(is_enabled(&enabled)) || !enabled) {
-        FreeLibrary(dwmapi);
-        dwm_flush = nullptr;
-        return false;
-    }
-    return true;
-}
+bool unpaced = false;
+int ticks_per_second = DEFAULT_TICKS_PER_SECOND;
+std::optional<TickSchedule> schedule;
+LONGLONG counts_per_second = 0;
+int banked_ticks = 0;  // due already, not sent yet
+DwmFlushCall dwm_flush = nullptr;
+int quick_flushes = 0;
 
 LONGLONG Now() {
     LARGE_INTEGER now;
@@ -42,55 +33,64 @@ LONGLONG Now() {
     return now.QuadPart;
 }
 
-void StartFrameTimer() {
-    HDC screen = GetDC(nullptr);
-    int refresh = GetDeviceCaps(screen, VREFRESH);
-    ReleaseDC(nullptr, screen);
-    // 0 and 1 mean the hardware's default rate, which the system does not tell.
-    if (refresh <= 1) refresh = 60;
+// dwmapi.dll is looked up at run time so the game still starts where it does not exist.
+void FindCompositor() {
+    HMODULE dwmapi = LoadLibraryA("dwmapi.dll");
+    if (dwmapi == nullptr) return;
+    auto is_enabled = reinterpret_cast<DwmIsCompositionEnabledCall>(
+        reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmIsCompositionEnabled")));
+    auto flush =
+        reinterpret_cast<DwmFlushCall>(reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmFlush")));
+    BOOL enabled = FALSE;
+    if (is_enabled == nullptr || flush == nullptr || FAILED(is_enabled(&enabled)) || !enabled) {
+        FreeLibrary(dwmapi);
+        return;
+    }
+    dwm_flush = flush;
+}
+
+void StartSchedule() {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     counts_per_second = frequency.QuadPart;
-    counts_per_frame = counts_per_second / refresh;
+    FindCompositor();
     // Sleep in whole milliseconds instead of the default 15.6 ms steps, for the rest of the
     // process.
     timeBeginPeriod(1);
-    next_slot = Now();
+    schedule.emplace(ticks_per_second, counts_per_second, Now());
 }
 
-void ChooseMode() {
-    if (CommandLineHasWord(GetCommandLineA(), "--unpaced")) {
-        mode = PaceMode::Unpaced;
-    } else if (FindCompositor()) {
-        mode = PaceMode::Compositor;
-    } else {
-        mode = PaceMode::FrameTimer;
-        StartFrameTimer();
+void WaitForRefreshOrTick() {
+    if (dwm_flush != nullptr) {
+        LONGLONG before = Now();
+        // Composition can be switched off while the game runs; then the timer waits.
+        if (SUCCEEDED(dwm_flush())) {
+            quick_flushes = Now() - before < counts_per_second / 2000 ? quick_flushes + 1 : 0;
+            if (quick_flushes < QUICK_FLUSHES_ALLOWED) return;
+        }
+        dwm_flush = nullptr;
     }
-}
-
-void WaitForNextFrame() {
-    next_slot += counts_per_frame;
-    LONGLONG now = Now();
-    // After a stall (a menu held open, the window dragged) start afresh instead of catching up.
-    if (next_slot < now - counts_per_frame) next_slot = now;
-    while (now < next_slot) {
-        Sleep(static_cast<DWORD>((next_slot - now) * 1000 / counts_per_second));
-        now = Now();
-    }
+    LONGLONG wait = schedule->NextDue() - Now();
+    if (wait > 0) Sleep(static_cast<DWORD>(wait * 1000 / counts_per_second));
 }
 
 }  // namespace
 
+void ChoosePacing(bool unpaced_loop, int speed) {
+    unpaced = unpaced_loop;
+    ticks_per_second = speed;
+}
+
 void WaitForTickSlot() {
-    if (mode == PaceMode::Unchosen) ChooseMode();
-    if (mode == PaceMode::Compositor) {
-        // Composition can be switched off while the game runs; then fall back to the timer.
-        if (FAILED(dwm_flush())) {
-            mode = PaceMode::FrameTimer;
-            StartFrameTimer();
+    if (!unpaced) {
+        if (!schedule) StartSchedule();
+        if (banked_ticks == 0) {
+            int due = 0;
+            while ((due = schedule->TakeDue(Now())) == 0)
+                WaitForRefreshOrTick();
+            banked_ticks = due;
         }
-    } else if (mode == PaceMode::FrameTimer) {
-        WaitForNextFrame();
+        --banked_ticks;
     }
+    NoteLoopTick();
 }

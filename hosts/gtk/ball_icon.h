@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/gtk/ball_picture.h"
+
 constexpr std::array<int, 8> ICON_SIZES = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // size x size pixels of 8-bit RGBA, rows top first; false with a one-line reason.
 bool DrawBallIcon(int size, std::vector<std::uint8_t>* rgba, std::string* error);
+
+// The same of a ball already read (the Windows build reads it from the bitmap files).
+std::vector<std::uint8_t> DrawBallIcon(const BallPicture& ball, int size);

@@ -27,12 +27,7 @@ std::uint32_t Colour(const PixelData& pixels, int x, int y) {
     return pixels.palette[x % 2 == 0 ? pair >> 4 : pair & 0x0F];
 }
 
-}  // namespace
-
-bool LoadBallPicture(BallPicture* ball, std::string* error) {
-    PixelData colours;
-    PixelData mask;
-    if (!Decode(BALL, &colours, error) || !Decode(BALL_MASK, &mask, error)) return false;
+void Combine(const PixelData& colours, const PixelData& mask, BallPicture* ball) {
     ball->width = colours.width;
     ball->height = colours.height;
     ball->pixels.clear();
@@ -43,5 +38,33 @@ bool LoadBallPicture(BallPicture* ball, std::string* error) {
             ball->pixels.push_back(on_ball ? std::int64_t{Colour(colours, x, y)} : -1);
         }
     }
+}
+
+bool DecodeFile(const std::vector<std::uint8_t>& file, const char* what, PixelData* pixels,
+                std::string* error) {
+    if (DecodeBitmapResource(file.data(), file.size(), pixels, error)) return true;
+    *error = std::string(what) + ": " + *error;
+    return false;
+}
+
+}  // namespace
+
+bool LoadBallPicture(BallPicture* ball, std::string* error) {
+    PixelData colours;
+    PixelData mask;
+    if (!Decode(BALL, &colours, error) || !Decode(BALL_MASK, &mask, error)) return false;
+    Combine(colours, mask, ball);
+    return true;
+}
+
+bool BallPictureFromFiles(const std::vector<std::uint8_t>& ball_file,
+                          const std::vector<std::uint8_t>& mask_file, BallPicture* ball,
+                          std::string* error) {
+    PixelData colours;
+    PixelData mask;
+    if (!DecodeFile(ball_file, "the ball", &colours, error) ||
+        !DecodeFile(mask_file, "the ball's mask", &mask, error))
+        return false;
+    Combine(colours, mask, ball);
     return true;
 }

@@ -13,3 +13,8 @@ struct BallPicture {
 
 // From the bitmaps built into the program; false with a one-line reason.
 bool LoadBallPicture(BallPicture* ball, std::string* error);
+
+// From the bytes of the ball's bitmap file and its mask's (a build tool reads them itself).
+bool BallPictureFromFiles(const std::vector<std::uint8_t>& ball_file,
+                          const std::vector<std::uint8_t>& mask_file, BallPicture* ball,
+                          std::string* error);

@@ -163,6 +163,20 @@ TEST_F(WindowLayerTest, ClassRegistersOnce) {
     EXPECT_EQ(RegisterClassA(&window_class), 0);
 }
 
+// The program's icon comes from its own module, the system's from none; any other is missing.
+TEST_F(WindowLayerTest, IconsTheClassAsksFor) {
+    static char module;
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(&module);
+    HICON program = LoadIconA(instance, MAKEINTRESOURCEA(103));
+    HICON system = LoadIconA(nullptr, IDI_APPLICATION);
+    EXPECT_NE(program, nullptr);
+    EXPECT_NE(system, nullptr);
+    EXPECT_NE(program, system);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(103)), nullptr);
+    EXPECT_EQ(LoadIconA(instance, MAKEINTRESOURCEA(104)), nullptr);
+    EXPECT_EQ(LoadIconA(instance, IDI_APPLICATION), nullptr);
+}
+
 TEST_F(WindowLayerTest, PollTakesQueuedThenPaintThenDueEvents) {
     HWND window = CreatePainted();
     host.due[0] = {{InputKind::Timer, 0}, {InputKind::Command, 40002}};

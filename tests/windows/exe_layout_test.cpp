@@ -1,5 +1,5 @@
 // What the cross build put into Velkor2.exe: a 32-bit GUI program needing only system DLLs,
-// with the game's 27 pictures and its Japanese menu as resources.
+// with the game's 27 pictures, its Japanese menu and its icon as resources.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cctype>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/expected_bitmaps.h"
 #include "tests/windows/menu_template.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int32_t kBitmapType = 2;
 constexpr int32_t kMenuType = 4;
+constexpr int32_t kIconType = 3;
+constexpr int32_t kIconGroupType = 14;
 constexpr uint16_t kJapanese = 1041;
 
 // Read once; a missing or broken exe fails each test with the reader's one-line reason.
@@ -40,8 +43,8 @@ TEST(ExeLayout, IsA32BitGuiProgram) {
 
 TEST(ExeLayout, ImportsOnlySystemDlls) {
     // Anything else (libgcc_s, libstdc++, libwinpthread) would have to ship beside the exe.
-    const std::array<std::string, 5> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
-                                                    "msvcrt.dll", "winmm.dll"};
+    const std::array<std::string, 6> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                                    "msvcrt.dll",   "winmm.dll",  "shell32.dll"};
     std::vector<std::string> dlls = ReadImportedDlls(Exe());
     EXPECT_FALSE(dlls.empty());
     for (std::string dll : dlls) {
@@ -96,6 +99,48 @@ TEST(ExeLayout, HoldsTheTwentySevenBitmapsAsTheirFilesDrawThem) {
         EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14, file.end()))
             << "resource differs from the file";
     }
+}
+
+// The group names one image per size; each is a 32-bit DIB with its AND mask, the ball's colour
+// at the centre and transparent at the corners.
+TEST(ExeLayout, HoldsTheBallIconAtEverySize) {
+    std::vector<PeResource> groups = ResourcesOfType(kIconGroupType);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].id, 103);
+    EXPECT_EQ(groups[0].language, kJapanese);
+    const std::vector<uint8_t>& group = groups[0].data;
+    ASSERT_GE(group.size(), 6u);
+    EXPECT_EQ(I16(group, 2), 1);  // icons, not cursors
+    const int count = I16(group, 4);
+    ASSERT_EQ(group.size(), 6u + 14u * size_t(count));
+    std::vector<PeResource> images = ResourcesOfType(kIconType);
+    std::vector<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        const size_t entry = 6 + 14 * size_t(i);
+        const int size = group[entry] == 0 ? 256 : group[entry];
+        SCOPED_TRACE("icon of " + std::to_string(size) + " pixels");
+        sizes.push_back(size);
+        EXPECT_EQ(group[entry + 1], group[entry]);  // square
+        EXPECT_EQ(I16(group, entry + 6), 32);
+        const int id = I16(group, entry + 12);
+        auto image = std::find_if(images.begin(), images.end(),
+                                  [&](const PeResource& r) { return r.id == id; });
+        ASSERT_NE(image, images.end()) << "no icon image " << id;
+        const std::vector<uint8_t>& dib = image->data;
+        const size_t mask_stride = (size_t(size) + 31) / 32 * 4;
+        ASSERT_EQ(dib.size(), 40u + size_t(size) * size * 4 + mask_stride * size);
+        EXPECT_EQ(I32(group, entry + 8), int32_t(dib.size()));
+        EXPECT_EQ(I32(dib, 4), size);
+        EXPECT_EQ(I32(dib, 8), 2 * size);  // colour rows and mask rows
+        EXPECT_EQ(I16(dib, 14), 32);
+        auto pixel = [&](int x, int y) {
+            return I32(dib, 40 + (size_t(y) * size + x) * 4);
+        };
+        EXPECT_EQ(uint32_t(pixel(size / 2, size / 2)), 0xFF00FFFFu);  // opaque cyan, as BGRA
+        EXPECT_EQ(pixel(0, 0), 0);
+        EXPECT_EQ(pixel(size - 1, size - 1), 0);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 256}));
 }
 
 }  // namespace

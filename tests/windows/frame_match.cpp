@@ -6,6 +6,10 @@
 //     Prints "client X Y W H" and exits 0 when the whole client area shows the frame exactly.
 //   frame_match count SCREEN.ppm X Y W H R G B
 //     Prints how many pixels of colour R,G,B the rectangle holds.
+//   frame_match glyphs SCREEN.ppm X Y W H WORD
+//     In a line of dark text on a light ground, exits 0 when the first three glyphs of word
+//     WORD (counted from 1; words are apart by 5 blank columns or more) differ from each other:
+//     a font without those characters draws one and the same box for each.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +103,51 @@ int Count(const Image& screen, int x0, int y0, int w, int h, int r, int g, int b
     return 0;
 }
 
+// A glyph: the columns of one run of ink, as text, so that two can be compared.
+using Glyph = std::vector<std::string>;
+
+std::vector<std::vector<Glyph>> Words(const Image& screen, int x0, int y0, int w, int h) {
+    constexpr int WORD_GAP = 5;
+    auto ink = [&](int x, int y) {
+        const unsigned char* p = screen.At(x, y);
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    };
+    std::vector<std::vector<Glyph>> words;
+    int blank_columns = WORD_GAP;
+    for (int x = x0; x < x0 + w; ++x) {
+        std::string column;
+        for (int y = y0; y < y0 + h; ++y)
+            column += ink(x, y) ? '#' : '.';
+        if (column.find('#') == std::string::npos) {
+            ++blank_columns;
+            continue;
+        }
+        if (blank_columns >= WORD_GAP) words.emplace_back();
+        if (blank_columns > 0) words.back().emplace_back();
+        words.back().back().push_back(column);
+        blank_columns = 0;
+    }
+    return words;
+}
+
+int Glyphs(const Image& screen, int x0, int y0, int w, int h, int word) {
+    if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > screen.width || y0 + h > screen.height)
+        throw std::runtime_error("rectangle lies outside the screenshot");
+    std::vector<std::vector<Glyph>> words = Words(screen, x0, y0, w, h);
+    std::cout << words.size() << " words\n";
+    if (word < 1 || word > int(words.size()) || words[word - 1].size() < 3) {
+        std::cout << "no word " << word << " of three glyphs or more\n";
+        return 1;
+    }
+    const std::vector<Glyph>& glyphs = words[word - 1];
+    if (glyphs[0] == glyphs[1] || glyphs[1] == glyphs[2] || glyphs[0] == glyphs[2]) {
+        std::cout << "word " << word << " starts with the same glyph twice: boxes, not letters\n";
+        return 1;
+    }
+    std::cout << "word " << word << ": " << glyphs.size() << " glyphs, the first three differ\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,8 +159,11 @@ int main(int argc, char** argv) {
         if (mode == "count" && argc == 10)
             return Count(ReadPpm(argv[2]), Number(argv[3]), Number(argv[4]), Number(argv[5]),
                          Number(argv[6]), Number(argv[7]), Number(argv[8]), Number(argv[9]));
-        std::cerr
-            << "usage: frame_match locate SCREEN FRAME WX WY WW WH | count SCREEN X Y W H R G B\n";
+        if (mode == "glyphs" && argc == 8)
+            return Glyphs(ReadPpm(argv[2]), Number(argv[3]), Number(argv[4]), Number(argv[5]),
+                          Number(argv[6]), Number(argv[7]));
+        std::cerr << "usage: frame_match locate SCREEN FRAME WX WY WW WH | count SCREEN X Y W H R "
+                     "G B | glyphs SCREEN X Y W H WORD\n";
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "frame_match: " << error.what() << "\n";

@@ -14,54 +14,10 @@ done
 exe=$(realpath "$exe")
 
 work=$(mktemp -d /tmp/velkor2-wine.XXXXXX)
-xvfb_pid=
-game_pid=
-started=$SECONDS
+source "$(dirname "$0")/wine_setup.sh"
 
-finish() {
-  local status=$?
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
-  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  if ((status != 0)); then
-    rm -rf "$failure_dir" && mkdir -p "$failure_dir" &&
-      cp "$work"/*.ppm "$work"/*.log "$failure_dir"/ 2>/dev/null
-    echo "wine_session: screenshots and logs kept in $failure_dir" >&2
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-
-fail() { echo "wine_session: $*" >&2; exit 1; }
-step() { echo "[$((SECONDS - started))s] $*"; }
-
-# Polls COMMAND until it succeeds, for at most SECONDS; status 2 from it gives up at once.
-wait_for() {  # SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  local status
-  until "$@"; do
-    status=$?
-    ((status == 1 && SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
-# --- the X server, on whatever display number is free
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-
-# --- a fresh Wine prefix; no Mono or Gecko installers, nothing written to the real HOME
-export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
-export XDG_DATA_HOME=$work/home/.local/share WINEPREFIX=$work/prefix
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$HOME"
-step "creating the Wine prefix on $DISPLAY"
-wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -n 3 "$work/wineboot.log")"
-wineserver -w
-step "prefix ready"
+start_x_server
+make_prefix
 
 # --- the Linux build's frames for the same inputs
 reference() {  # NAME REPLAY-EVENTS...
@@ -90,16 +46,6 @@ find_window() {
   window=$(xdotool search --onlyvisible --name '^Velkor2$' 2>/dev/null | head -n1)
   [[ -n $window ]]
 }
-visible_windows() { xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l; }
-# Alt+LETTER, then the item's key once Wine has mapped the pop-up menu as a window of its own.
-choose_from_menu() {  # LETTER KEY
-  local before
-  before=$(visible_windows)
-  xdotool key "alt+$1"
-  wait_for 10 test_more_windows "$before" || fail "Alt+$1 opened no pop-up menu"
-  xdotool key "$2"
-}
-test_more_windows() { (($(visible_windows) > $1)); }
 screenshot() { import -window root -depth 8 "$work/$1.ppm"; }
 # Leaves in $client the client rectangle, or why none matches.
 shows_frame() {  # SHOT-NAME FRAME-NAME

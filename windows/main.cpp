@@ -1,0 +1,115 @@
+// Velkor2.exe's entry: reads the wide command line as UTF-8, chooses the pacing, installs the
+// replay host when a replay, recording or trace is asked for, and runs the game's WinMain.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "cli/command_line.h"
+#include "cli/output_paths.h"
+#include "cli/wide_text.h"
+#include "pacing/tick_schedule.h"
+#include "windows/help_text.h"
+#include "windows/messages.h"
+#include "windows/pacing.h"
+#include "windows/replay_host.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_CANNOT_RUN = 1;
+
+int Fail(int status, const std::string& error) {
+    SayError("velkor2: " + error);
+    return status;
+}
+
+bool ReadArguments(std::vector<std::string>* arguments, std::string* error) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        *error = "cannot read the command line";
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        arguments->emplace_back();
+        if (!Utf8FromWide(wide[i], &arguments->back())) {
+            *error = "argument " + std::to_string(i) + " is not valid Unicode";
+            break;
+        }
+    }
+    LocalFree(wide);
+    return error->empty();
+}
+
+int Run(const CommandLine& command_line) {
+    HostOptions host;
+    host.headless = command_line.mode == CommandLine::Mode::Headless;
+    std::string error;
+    if (!command_line.replay_path.empty()) {
+        Replay replay;
+        if (!LoadReplay(command_line.replay_path, &replay, &error)) {
+            SayError(error);
+            return EXIT_USAGE;
+        }
+        host.replay = std::move(replay);
+    }
+    OutputFile trace;
+    OutputFile record;
+    if (!command_line.trace_path.empty()) {
+        if (!trace.Open(command_line.trace_path, "trace", &error))
+            return Fail(EXIT_CANNOT_RUN, error);
+        host.trace = &trace;
+    }
+    if (!command_line.record_path.empty()) {
+        if (!record.Open(command_line.record_path, "recording", &error))
+            return Fail(EXIT_CANNOT_RUN, error);
+        host.record = &record;
+    }
+    ChoosePacing(host.headless || command_line.unpaced,
+                 command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND);
+    const bool hosted = host.replay || host.trace != nullptr || host.record != nullptr;
+    if (hosted) InstallReplayHost(std::move(host));
+
+    char no_arguments[] = "";
+    int status = WinMain(GetModuleHandleA(nullptr), nullptr, no_arguments, SW_SHOWDEFAULT);
+    // A game that could not start has said why; its unfinished outputs are thrown away.
+    if (status != 0 || !hosted) return status;
+    if (!FinishReplayHost(&error)) return Fail(EXIT_CANNOT_RUN, error);
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    FindConsole();
+    std::vector<std::string> arguments;
+    std::string error;
+    if (!ReadArguments(&arguments, &error)) return Fail(EXIT_USAGE, error);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--scale" || argument == "--shots" || argument == "--timedemo")
+            return Fail(EXIT_USAGE,
+                        argument + " is for the Linux program only (see velkor2 --help)");
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    CommandLine command_line;
+    if (!ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command_line, &error))
+        return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
+    if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
+    switch (command_line.mode) {
+        case CommandLine::Mode::Help:
+            Say(WindowsHelpText());
+            return 0;
+        case CommandLine::Mode::Version:
+            Say(std::string("velkor2 ") + VELKOR2_VERSION + "\n");
+            return 0;
+        default:
+            return Run(command_line);
+    }
+}

@@ -1,0 +1,294 @@
+// The Windows host stands between the real message loop and the game's window procedure, so
+// that a replay enters the real queue at the point where the Linux layer delivers it: once the
+// queue is empty and no paint is pending. An empty queue cannot be seen from inside Windows, so
+// the host keeps one message of its own, the delivery point, behind everything it posts; when
+// the loop takes it, all before it has been handled.
+#include "windows/replay_host.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+
+#include "app/shell.h"
+#include "game/game_state.h"
+#include "replay/recorder.h"
+#include "replay/replay_cursor.h"
+#include "replay/trace_writer.h"
+
+namespace {
+
+constexpr UINT WM_DELIVERY_POINT = WM_APP + 1;
+constexpr UINT WM_EXPOSE_EVENT = WM_APP + 2;
+// Marks the messages the host posts, apart from the same messages that Windows brings live.
+constexpr LPARAM FROM_HOST = 0x56324854;
+constexpr BYTE KEY_HELD = 0x80;
+
+struct Host {
+    HostOptions options;
+    std::optional<ReplayCursor> cursor;
+    std::optional<TraceWriter> trace;
+    std::optional<Recorder> recorder;
+    HHOOK creation_hook = nullptr;
+    HWND window = nullptr;
+    WNDPROC game_procedure = nullptr;
+    std::int64_t loop_ticks = 0;
+    std::int64_t paints = 0;
+    bool loop_tick_next = false;
+    bool delivery_posted = false;
+    bool started = false;  // the first paint has run
+    bool start_activated = false;
+    bool close_sent = false;
+    bool waiting = false;  // inactive, nothing to deliver: the loop sits in WaitMessage
+    std::int64_t live_input_tick = -1;
+    std::uint64_t queued = 0;  // events delivered so far
+    std::deque<InputEvent> held;
+    BYTE keys[256] = {};
+    bool recording_written = false;
+    std::string record_error;
+};
+
+Host* host = nullptr;
+
+bool ReplayFinished() {
+    return !host->cursor || host->cursor->Finished();
+}
+
+// Live input counts once the replay is over; a headless run has none.
+bool LiveInputOn() {
+    return !host->options.headless && ReplayFinished();
+}
+
+void PostDeliveryPoint() {
+    if (host->delivery_posted || host->window == nullptr) return;
+    host->delivery_posted = true;
+    PostMessageA(host->window, WM_DELIVERY_POINT, 0, 0);
+}
+
+// Posts the message an event stands for, behind what the queue holds, and records it with the
+// tick it entered at.
+void DeliverAt(std::int64_t tick, const InputEvent& event) {
+    if (host->window == nullptr) return;
+    HWND window = host->window;
+    // A shot posts nothing, but counts as delivered: the delivery point comes again after it.
+    ++host->queued;
+    switch (event.kind) {
+        case InputKind::KeyDown:
+            PostMessageA(window, WM_KEYDOWN, event.argument, FROM_HOST);
+            break;
+        case InputKind::KeyUp:
+            PostMessageA(window, WM_KEYUP, event.argument, FROM_HOST);
+            break;
+        case InputKind::Command:
+            PostMessageA(window, WM_COMMAND, event.argument, FROM_HOST);
+            break;
+        case InputKind::Activate:
+            PostMessageA(window, WM_ACTIVATEAPP, event.argument, FROM_HOST);
+            break;
+        case InputKind::Expose:
+            PostMessageA(window, WM_EXPOSE_EVENT, 0, FROM_HOST);
+            break;
+        case InputKind::Timer:
+            // No mark: DispatchMessage calls a WM_TIMER's lParam as a timer procedure.
+            PostMessageA(window, WM_TIMER, 0, 0);
+            break;
+        case InputKind::Close:
+            PostMessageA(window, WM_CLOSE, 0, FROM_HOST);
+            break;
+        case InputKind::Shot:
+            // Shots are the headless Linux runner's; a window has none.
+            break;
+    }
+    if (host->recorder) host->recorder->Add(tick, event);
+}
+
+void CloseOnce() {
+    if (host->close_sent) return;
+    host->close_sent = true;
+    DeliverAt(host->loop_ticks, {InputKind::Close, 0});
+}
+
+// Step (3) of the Linux poll, then what its wait would deliver when the loop is about to wait.
+void ReachDeliveryPoint() {
+    // A pending paint comes before any delivery; it is the paint the loop would take next.
+    UpdateWindow(host->window);
+    if (!IsWindow(host->window)) return;
+    const std::int64_t t = host->loop_ticks;
+    const std::uint64_t queued_before = host->queued;
+    if (host->options.headless && ReplayFinished()) {
+        CloseOnce();
+        return;
+    }
+    InputEvent event;
+    while (host->cursor && host->cursor->NextDue(t, &event))
+        DeliverAt(t, event);
+    // Live input enters at the first delivery point of each tick, as on Linux.
+    if (t != host->live_input_tick) {
+        host->live_input_tick = t;
+        for (; !host->held.empty(); host->held.pop_front())
+            DeliverAt(t, host->held.front());
+    }
+    if (host->queued == queued_before && game.app_active != 1) {
+        // The loop waits now; no tick can pass while it does, so the next event comes now,
+        // recorded a tick on, as the Linux wait delivers it.
+        if (!ReplayFinished()) {
+            host->cursor->TakeNext(&event);
+            DeliverAt(t + 1, event);
+        } else if (!host->held.empty()) {
+            DeliverAt(t + 1, host->held.front());
+            host->held.pop_front();
+        } else {
+            host->waiting = true;
+        }
+    }
+    if (host->queued != queued_before) PostDeliveryPoint();
+}
+
+void Hold(const InputEvent& event) {
+    if (!LiveInputOn()) return;
+    host->held.push_back(event);
+    if (host->waiting) {
+        host->waiting = false;
+        PostDeliveryPoint();
+    }
+}
+
+void Trace(UINT message, WPARAM wparam, bool loop_tick) {
+    if (host->trace)
+        host->trace->Write({message, wparam, loop_tick, host->loop_ticks, host->paints});
+}
+
+LRESULT CallGame(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool loop_tick = false) {
+    LRESULT result = CallWindowProcA(host->game_procedure, window, message, wparam, lparam);
+    Trace(message, wparam, loop_tick);
+    return result;
+}
+
+// Once, when the window is gone, as on Linux.
+void WriteRecording() {
+    if (!host->recorder || host->recording_written) return;
+    host->recording_written = true;
+    host->recorder->Finish(&host->record_error);
+}
+
+LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_DELIVERY_POINT:
+            host->delivery_posted = false;
+            ReachDeliveryPoint();
+            return 0;
+        case WM_EXPOSE_EVENT:
+            // The whole client area, its background to be erased: the real WM_ERASEBKGND
+            // follows in the paint.
+            InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            if (lparam != FROM_HOST) {
+                Hold({message == WM_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp,
+                      static_cast<std::uint32_t>(wparam & 0xFF)});
+                return 0;
+            }
+            // The key counts as held from the moment its message is taken, as on Linux.
+            if (message == WM_KEYDOWN)
+                host->keys[wparam & 0xFF] |= KEY_HELD;
+            else
+                host->keys[wparam & 0xFF] &= static_cast<BYTE>(~KEY_HELD);
+            return CallGame(window, message, wparam, lparam);
+        case WM_COMMAND:
+        case WM_CLOSE:
+            if (lparam != FROM_HOST) {
+                Hold({message == WM_COMMAND ? InputKind::Command : InputKind::Close,
+                      static_cast<std::uint32_t>(wparam)});
+                return 0;
+            }
+            return CallGame(window, message, wparam, lparam);
+        case WM_ACTIVATEAPP:
+            // Showing the window activates the game, as the start of every run does on Linux.
+            if (lparam != FROM_HOST && !host->started && wparam == TRUE && !host->start_activated) {
+                host->start_activated = true;
+                return CallGame(window, message, wparam, lparam);
+            }
+            if (lparam != FROM_HOST) {
+                Hold({InputKind::Activate, static_cast<std::uint32_t>(wparam)});
+                return 0;
+            }
+            return CallGame(window, message, wparam, lparam);
+        case WM_TIMER: {
+            bool loop_tick = host->loop_tick_next;
+            host->loop_tick_next = false;
+            if (loop_tick) ++host->loop_ticks;
+            // The thread's own key state follows the hardware; the game's snapshot must see
+            // the keys the host has delivered, live or replayed, and nothing else.
+            SetKeyboardState(host->keys);
+            return CallGame(window, message, wparam, lparam, loop_tick);
+        }
+        case WM_PAINT: {
+            // Where the system did not activate the game on showing it (another program
+            // holds the foreground), the run still starts active, as every run does.
+            if (!host->start_activated) {
+                host->start_activated = true;
+                CallGame(window, WM_ACTIVATEAPP, TRUE, FROM_HOST);
+            }
+            ++host->paints;
+            LRESULT result = CallGame(window, message, wparam, lparam);
+            if (!host->started) {
+                host->started = true;
+                PostDeliveryPoint();
+            }
+            return result;
+        }
+        case WM_DESTROY: {
+            LRESULT result = CallWindowProcA(host->game_procedure, window, message, wparam, lparam);
+            host->window = nullptr;
+            host->held.clear();
+            WriteRecording();
+            return result;
+        }
+        default:
+            return CallWindowProcA(host->game_procedure, window, message, wparam, lparam);
+    }
+}
+
+// The game's window is the one whose class names the game's procedure; it is taken over
+// before its first message, so the trace sees WM_CREATE's effects and every message after.
+LRESULT CALLBACK WatchCreation(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND && host->window == nullptr) {
+        HWND window = reinterpret_cast<HWND>(wparam);
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)) == WndProc) {
+            host->window = window;
+            host->game_procedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostProcedure)));
+        }
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+}  // namespace
+
+void InstallReplayHost(HostOptions options) {
+    static Host installed;
+    host = &installed;
+    host->options = std::move(options);
+    if (host->options.replay) host->cursor.emplace(*host->options.replay);
+    if (host->options.trace != nullptr) host->trace.emplace(host->options.trace, game);
+    if (host->options.record != nullptr) host->recorder.emplace(host->options.record);
+    host->creation_hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
+}
+
+void NoteLoopTick() {
+    if (host == nullptr) return;
+    host->loop_tick_next = true;
+    PostDeliveryPoint();
+}
+
+bool FinishReplayHost(std::string* error) {
+    if (host == nullptr) return true;
+    UnhookWindowsHookEx(host->creation_hook);
+    WriteRecording();
+    if (!host->record_error.empty()) {
+        *error = host->record_error;
+        return false;
+    }
+    return !host->trace || host->trace->Finish(error);
+}
