@@ -89,6 +89,16 @@ bool OutputFile::Write(std::string_view text) {
     return true;
 }
 
+bool OutputFile::Seek(std::int64_t offset) {
+    if (file_ == nullptr || write_errno_ != 0) return false;
+    // The seek writes out what is buffered: a full disk can show here first.
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        write_errno_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
 std::string OutputFile::WriteError() const {
     std::string where = path_ == "-" ? "standard output" : path_;
     return "cannot write " + what_ + " " + where + ": " + std::strerror(write_errno_);
