@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds REDRAW_EVERY{200};
 }  // namespace
 
 ProgressBar::ProgressBar(std::FILE* stream, std::int64_t total_ticks)
-    : stream_(isatty(fileno(stream)) ? stream : nullptr),
+    : stream_(stream != nullptr && isatty(fileno(stream)) ? stream : nullptr),
       total_(std::max<std::int64_t>(total_ticks, 1)) {}
 
 void ProgressBar::Update(std::int64_t ticks_done) {

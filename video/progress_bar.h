@@ -7,7 +7,7 @@
 
 class ProgressBar {
   public:
-    // Shows nothing unless `stream` is a terminal.
+    // Shows nothing unless `stream` is a terminal; nullptr for none.
     ProgressBar(std::FILE* stream, std::int64_t total_ticks);
     // Redraws, at most a few times a second.
     void Update(std::int64_t ticks_done);
