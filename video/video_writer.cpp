@@ -32,7 +32,7 @@ struct Encoding {
 const Encoding ENCODINGS[] = {
     {".gif", "gif", "gif", AV_PIX_FMT_PAL8, ""},
     {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
-     "deadline=realtime:cpu-used=8:row-mt=1:crf=20:b=0"},
+     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV444P, "preset=veryfast:crf=12"},
     {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
 };

@@ -72,32 +72,15 @@ std::string ShotOfTick(const std::string& folder, int tick) {
     return folder + name;
 }
 
-// Frames read, and the first fault found.
-struct Check {
-    int frames = 0;
-    VideoFacts facts;
-    std::string fault;
-};
-
-Check CheckFrames(const std::string& folder, const Format& format) {
-    Check check;
+// The next frame of a video against the shot of its tick; empty, or what is wrong.
+std::string CheckFrame(VideoReader* reader, const Format& format, int tick, const Picture& shot) {
+    Picture frame;
     std::string error;
-    bool read = ReadVideo(
-        folder + "/" + format.name, &check.facts,
-        [&](int k, const Picture& frame) {
-            Picture shot;
-            ++check.frames;
-            if (!ReadPng(ShotOfTick(folder, k), &shot, &error)) {
-                check.fault = "frame " + std::to_string(k) + " has no shot: " + error;
-            } else if (format.exact ? !(frame == shot) : Psnr(frame, shot) < 40.0) {
-                check.fault = "frame " + std::to_string(k) + " differs from its shot, " +
-                              std::to_string(Psnr(frame, shot)) + " dB";
-            }
-            return check.fault.empty();
-        },
-        &error);
-    if (!read && check.fault.empty()) check.fault = error;
-    return check;
+    if (!reader->Next(&frame, &error))
+        return "no frame " + std::to_string(tick) + (error.empty() ? "" : ": " + error);
+    if (format.exact ? frame == shot : Psnr(frame, shot) >= 40.0) return "";
+    return "frame " + std::to_string(tick) +
+           " differs from its shot: " + std::to_string(Psnr(frame, shot)) + " dB";
 }
 
 TEST(VideoFramesTest, EveryFrameIsTheShotOfItsTickInEveryFormat) {
@@ -106,47 +89,82 @@ TEST(VideoFramesTest, EveryFrameIsTheShotOfItsTickInEveryFormat) {
     const long long ticks = events.back().tick;
     ASSERT_EQ(ticks, 3060);
 
-    std::string runs = "-c '";
-    for (int run = 0; run < RUNS; ++run) {
-        const std::string replay = scratch.path + "/run-" + std::to_string(run) + ".replay";
-        std::FILE* file = std::fopen(replay.c_str(), "w");
+    // The shots in four runs, each video in a run of its own, all at once; every one traces.
+    std::vector<std::string> runs;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::FILE* file = std::fopen((scratch.path + "/" + name).c_str(), "w");
         ASSERT_NE(file, nullptr);
-        std::fputs(ShootingReplay(events, run).c_str(), file);
+        std::fputs(text.c_str(), file);
         std::fclose(file);
+    };
+    for (int run = 0; run < RUNS; ++run) {
         const std::string n = std::to_string(run);
-        runs += "mkdir shots-" + n + "; (\"" + PROGRAM + "\" --headless --replay run-" + n +
-                ".replay --shots shots-" + n + " --trace trace-" + n + " --video " +
-                FORMATS[run].name + "; echo $? >status-" + n + ") & ";
+        write("run-" + n + ".replay", ShootingReplay(events, run));
+        runs.push_back("mkdir shots-" + n + "; \"" + PROGRAM + "\" --headless --replay run-" + n +
+                       ".replay --shots shots-" + n);
     }
-    runs += "wait'";
-    ProgramRun all = RunIn(scratch.path, "sh", runs);
+    std::string plain = "velkor2-replay 1\n";
+    for (const Line& line : events)
+        plain += line.text + "\n";
+    write("run.replay", plain);
+    for (const Format& format : FORMATS)
+        runs.push_back("\"" + PROGRAM + "\" --headless --replay run.replay --video " + format.name);
+    std::string command = "-c '";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::string n = std::to_string(i);
+        command += "(" + runs[i] + " --trace trace-" + n + "; echo $? >status-" + n + ") & ";
+    }
+    ProgramRun all = RunIn(scratch.path, "sh", command + "wait'");
     ASSERT_EQ(all.status, 0) << all.err;
     ASSERT_EQ(all.err, "");
     const std::string trace = FileText(scratch.path + "/trace-0");
-    for (int run = 0; run < RUNS; ++run) {
-        EXPECT_EQ(FileText(scratch.path + "/status-" + std::to_string(run)), "0\n")
-            << FORMATS[run].name;
-        EXPECT_TRUE(FileText(scratch.path + "/trace-" + std::to_string(run)) == trace)
-            << FORMATS[run].name << ": the trace changed";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(FileText(scratch.path + "/status-" + n), "0\n") << runs[i];
+        EXPECT_TRUE(FileText(scratch.path + "/trace-" + n) == trace) << runs[i] << ": the trace";
     }
     EXPECT_NE(trace.find("\"explosion_stage\":2"), std::string::npos);
     EXPECT_NE(trace.find("\"goal_reached\":1"), std::string::npos);
 
-    std::vector<std::future<Check>> checks;
-    for (const Format& format : FORMATS)
-        checks.push_back(std::async(std::launch::async, CheckFrames, scratch.path, format));
+    VideoReader readers[RUNS];
+    std::string error;
+    for (int run = 0; run < RUNS; ++run)
+        ASSERT_TRUE(readers[run].Open(scratch.path + "/" + FORMATS[run].name, &error)) << error;
+    // Each shot is read once, the next while the four videos are checked against this one.
+    Picture shot;
+    ASSERT_TRUE(ReadPng(ShotOfTick(scratch.path, 0), &shot));
+    for (int tick = 0; tick <= ticks; ++tick) {
+        Picture next_shot;
+        auto next = std::async(std::launch::async, [&] {
+            return tick == ticks || ReadPng(ShotOfTick(scratch.path, tick + 1), &next_shot);
+        });
+        std::future<std::string> faults[RUNS];
+        for (int run = 0; run < RUNS; ++run)
+            faults[run] = std::async(std::launch::async, CheckFrame, &readers[run],
+                                     std::cref(FORMATS[run]), tick, std::cref(shot));
+        bool clean = true;
+        for (int run = 0; run < RUNS; ++run) {
+            std::string fault = faults[run].get();
+            EXPECT_EQ(fault, "") << FORMATS[run].name;
+            clean = clean && fault.empty();
+        }
+        ASSERT_TRUE(next.get()) << "no shot of tick " << tick + 1;
+        ASSERT_TRUE(clean);
+        shot = std::move(next_shot);
+    }
     for (int run = 0; run < RUNS; ++run) {
-        Check check = checks[run].get();
         SCOPED_TRACE(FORMATS[run].name);
-        EXPECT_EQ(check.fault, "");
-        EXPECT_EQ(check.frames, ticks + 1);
-        if (check.facts.codec == "gif") {
+        Picture extra;
+        EXPECT_FALSE(readers[run].Next(&extra, &error)) << "more frames than ticks";
+        EXPECT_EQ(error, "");
+        const VideoFacts& facts = readers[run].facts();
+        if (facts.codec == "gif") {
             // Never shorter than two hundredths of a second: 50 frames a second.
-            EXPECT_NEAR(check.facts.last_start, ticks / 50.0, 0.001);
+            EXPECT_NEAR(facts.last_start, ticks / 50.0, 0.001);
         } else {
-            EXPECT_EQ(check.facts.rate_num, 60);
-            EXPECT_EQ(check.facts.rate_den, 1);
-            EXPECT_NEAR(check.facts.last_start, ticks / 60.0, 0.001);
+            EXPECT_EQ(facts.rate_num, 60);
+            EXPECT_EQ(facts.rate_den, 1);
+            EXPECT_NEAR(facts.last_start, ticks / 60.0, 0.001);
         }
     }
 }

@@ -1,21 +1,48 @@
-// Reads a video file back with the FFmpeg libraries, frame by frame, as the tests compare them.
+// Reads a video file back with the FFmpeg libraries, one frame at a time, as RGB pictures.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "tests/support/picture.h"
 
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
 struct VideoFacts {
-    std::string codec;   // the decoder's name
-    std::string pixels;  // the stream's pixel format
-    int rate_num = 0;    // frames a second as the stream declares them
+    std::string codec;  // the decoder's name
+    int rate_num = 0;   // frames a second as the stream declares them
     int rate_den = 1;
-    double last_start = 0;  // when the last frame is shown, in seconds
+    double last_start = 0;  // when the last frame read is shown, in seconds
 };
 
-// Calls `frame` for each frame in order with its picture as RGB; false with a reason when the
-// file cannot be read to the end or `frame` returns false.
-bool ReadVideo(const std::string& path, VideoFacts* facts,
-               const std::function<bool(int index, const Picture& picture)>& frame,
-               std::string* error);
+class VideoReader {
+  public:
+    VideoReader() = default;
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+    ~VideoReader();
+
+    // false with a reason that names the file.
+    bool Open(const std::string& path, std::string* error);
+    // The next frame; false at the end, with `error` set when the file fails before it.
+    bool Next(Picture* picture, std::string* error);
+    const VideoFacts& facts() const { return facts_; }
+
+  private:
+    bool Failed(const char* doing, int code, std::string* error);
+    bool ToPicture(Picture* picture, std::string* error);
+
+    std::string path_;
+    VideoFacts facts_;
+    bool draining_ = false;
+    AVFormatContext* container_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVCodecContext* decoder_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    SwsContext* converter_ = nullptr;
+};

@@ -111,18 +111,14 @@ TEST(VideoRunTest, TheTraceAndTheShotsStayTheSameAndFrameKIsTickK) {
     const std::pair<int, const char*> shot_of_frame[] = {
         {0, "shot-0001.png"}, {5, "shot-0002.png"}, {20, "shot-0003.png"}};
     std::vector<Picture> frames;
-    VideoFacts facts;
+    VideoReader reader;
     std::string error;
-    ASSERT_TRUE(ReadVideo(
-        scratch.path + "/clip.gif", &facts,
-        [&](int, const Picture& picture) {
-            frames.push_back(picture);
-            return true;
-        },
-        &error))
-        << error;
+    ASSERT_TRUE(reader.Open(scratch.path + "/clip.gif", &error)) << error;
+    for (Picture picture; reader.Next(&picture, &error);)
+        frames.push_back(picture);
+    EXPECT_EQ(error, "");
     EXPECT_EQ(frames.size(), 31u);
-    EXPECT_NEAR(facts.last_start, 30 / 25.0, 0.001);
+    EXPECT_NEAR(reader.facts().last_start, 30 / 25.0, 0.001);
     for (const auto& [frame, shot] : shot_of_frame) {
         Picture picture;
         ASSERT_TRUE(ReadPng(scratch.path + "/plain/" + shot, &picture));

@@ -80,22 +80,19 @@ TEST_P(VideoWriterFormats, ReadsBackFrameForFrame) {
     }
     EXPECT_EQ(Entries(scratch.path), std::set<std::string>{format.name});
 
-    VideoFacts facts;
+    VideoReader reader;
+    ASSERT_TRUE(reader.Open(path, &error)) << error;
     int frames = 0;
-    ASSERT_TRUE(ReadVideo(
-        path, &facts,
-        [&](int k, const Picture& picture) {
-            Picture expected = Scaled(MadeUpFrame(k), format.scale);
-            if (format.exact)
-                EXPECT_TRUE(picture == expected) << "frame " << k;
-            else
-                EXPECT_GE(Psnr(picture, expected), 40.0) << "frame " << k;
-            ++frames;
-            return k < FRAMES;
-        },
-        &error))
-        << error;
+    for (Picture picture; reader.Next(&picture, &error); ++frames) {
+        Picture expected = Scaled(MadeUpFrame(frames), format.scale);
+        if (format.exact)
+            EXPECT_TRUE(picture == expected) << "frame " << frames;
+        else
+            EXPECT_GE(Psnr(picture, expected), 40.0) << "frame " << frames;
+    }
+    EXPECT_EQ(error, "");
     EXPECT_EQ(frames, FRAMES);
+    const VideoFacts& facts = reader.facts();
     EXPECT_EQ(facts.codec, format.codec);
     // A GIF has no rate, only each frame's time.
     if (facts.codec != "gif") {
