@@ -61,6 +61,10 @@ struct FormatCase {
     double last_start;  // of frame FRAMES - 1, in seconds
 };
 
+void PrintTo(const FormatCase& format, std::ostream* out) {
+    *out << format.name << " x" << format.scale << " at " << format.rate << " fps";
+}
+
 constexpr int FRAMES = 12;
 
 class VideoWriterFormats : public testing::TestWithParam<FormatCase> {};
