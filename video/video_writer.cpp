@@ -77,6 +77,11 @@ const char* VideoExtensions() {
     return ".gif, .webm, .mp4 or .mkv";
 }
 
+bool VideoWriter::Failed(std::string* error) const {
+    *error = failure_.empty() ? "cannot write video " + path_ + ": it was never opened" : failure_;
+    return false;
+}
+
 VideoWriter::~VideoWriter() {
     Discard();
 }
@@ -101,9 +106,11 @@ std::int64_t VideoWriter::SeekTo(void* opaque, std::int64_t offset, int whence) 
 bool VideoWriter::Fail(const char* doing, int code, std::string* error) {
     Release();
     // The file's own fault (a full disk) says more than what the library made of it.
-    if (write_failed_ && !file_.Finish(error)) return false;
-    *error = "cannot write video " + path_ + ": " + doing + ": " + Reason(code);
-    file_.Discard();
+    if (!write_failed_ || file_.Finish(error)) {
+        *error = "cannot write video " + path_ + ": " + doing + ": " + Reason(code);
+        file_.Discard();
+    }
+    failure_ = *error;
     return false;
 }
 
@@ -202,6 +209,7 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
 }
 
 bool VideoWriter::AddFrame(const std::uint32_t* pixels, std::string* error) {
+    if (encoder_ == nullptr) return Failed(error);
     // The encoder may still hold the last frame.
     int code = av_frame_make_writable(frame_);
     if (code < 0) return Fail("no memory", code, error);
@@ -237,7 +245,7 @@ bool VideoWriter::Encode(AVFrame* frame, std::string* error) {
 }
 
 bool VideoWriter::Finish(std::string* error) {
-    if (container_ == nullptr) return file_.Finish(error);
+    if (container_ == nullptr) return Failed(error);
     if (!Encode(nullptr, error)) return false;
     int code = av_write_trailer(container_);
     if (code < 0) return Fail("cannot complete the file", code, error);

@@ -46,6 +46,8 @@ class VideoWriter {
                      int rate, std::string* error);
     bool Encode(AVFrame* frame, std::string* error);  // nullptr drains the encoder
     bool Fail(const char* doing, int code, std::string* error);
+    // What made the writer stop, again: nothing can be added once it has.
+    bool Failed(std::string* error) const;
     void Release();
 
     static int WritePacket(void* opaque, std::uint8_t* data, int size);
@@ -54,6 +56,7 @@ class VideoWriter {
     OutputFile file_;
     std::string path_;
     bool write_failed_ = false;
+    std::string failure_;
     int width_ = 0;
     int height_ = 0;
     int scale_ = 1;

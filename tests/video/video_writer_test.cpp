@@ -132,7 +132,7 @@ TEST(VideoWriterTest, FailuresSayWhatAndWhereAndLeaveNothing) {
     const struct {
         std::string path;
         std::string error;
-        bool opens;
+        bool opens;  // the failure comes with the frames
     } cases[] = {
         {scratch.path + "/run.avi",
          "cannot write video " + scratch.path +
@@ -160,6 +160,12 @@ TEST(VideoWriterTest, FailuresSayWhatAndWhereAndLeaveNothing) {
         if (ok) ok = writer.Finish(&error);
         EXPECT_FALSE(ok);
         EXPECT_EQ(error, failing.error);
+        if (failing.opens) {
+            // Once failed, it stays failed, and says why again.
+            std::string again;
+            EXPECT_FALSE(writer.Finish(&again));
+            EXPECT_EQ(again, failing.error);
+        }
         EXPECT_EQ(Entries(scratch.path), (std::set<std::string>{"full.mkv", "clip.gif"}));
     }
 }
