@@ -59,7 +59,7 @@ TEST(CommandLine, AVideoTakesItsScaleAndSpeedFromTheEdgesOfTheirRanges) {
         const char* scale;
         const char* speed;
         int video_scale;
-        int rate;
+        int parsed_speed;  // 0: not given, the program's default
     } cases[] = {
         {nullptr, nullptr, 1, 0}, {"1", "10", 1, 10}, {"4", "1000", 4, 1000}, {"2", "60", 2, 60}};
     for (const auto& run : cases) {
@@ -71,7 +71,7 @@ TEST(CommandLine, AVideoTakesItsScaleAndSpeedFromTheEdgesOfTheirRanges) {
         ASSERT_TRUE(Parse(arguments, &parsed, &error)) << error;
         EXPECT_EQ(parsed.video_path, "v.gif");
         EXPECT_EQ(parsed.video_scale, run.video_scale);
-        EXPECT_EQ(parsed.speed, run.rate);
+        EXPECT_EQ(parsed.speed, run.parsed_speed);
     }
 }
 
