@@ -20,7 +20,7 @@ constexpr AVRational GIF_TIME_BASE = {1, 100};
 constexpr int GIF_SHORTEST_FRAME = 2;
 
 struct Encoding {
-    const char* extension;
+    VideoFormat format;
     const char* container;
     const char* encoder;
     AVPixelFormat pixels;
@@ -30,20 +30,18 @@ struct Encoding {
 // GIF and FFV1 keep every pixel; VP9 and H.264 keep full colour resolution (4:4:4), since
 // the game's thin coloured edges smear when the colour is halved.
 const Encoding ENCODINGS[] = {
-    {".gif", "gif", "gif", AV_PIX_FMT_PAL8, ""},
-    {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
+    {VideoFormat::Gif, "gif", "gif", AV_PIX_FMT_PAL8, ""},
+    {VideoFormat::Webm, "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
      "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
-    {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV444P, "preset=veryfast:crf=12"},
-    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
+    {VideoFormat::Mp4, "mp4", "libx264", AV_PIX_FMT_YUV444P, "preset=veryfast:crf=12"},
+    {VideoFormat::Mkv, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
 };
 
 const Encoding* EncodingOf(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    for (const Encoding& encoding : ENCODINGS) {
-        // A bare ".gif" is a hidden file's name, not an extension.
-        std::string extension = encoding.extension;
-        if (name.size() > extension.size() && name.ends_with(extension)) return &encoding;
-    }
+    VideoFormat format;
+    if (!VideoFormatOf(path, &format)) return nullptr;
+    for (const Encoding& encoding : ENCODINGS)
+        if (encoding.format == format) return &encoding;
     return nullptr;
 }
 
@@ -68,14 +66,6 @@ void ScaleInto(const std::uint32_t* pixels, int width, int height, int scale, AV
 }
 
 }  // namespace
-
-bool IsVideoName(const std::string& path) {
-    return EncodingOf(path) != nullptr;
-}
-
-const char* VideoExtensions() {
-    return ".gif, .webm, .mp4 or .mkv";
-}
 
 bool VideoWriter::Failed(std::string* error) const {
     *error = failure_.empty() ? "cannot write video " + path_ + ": it was never opened" : failure_;

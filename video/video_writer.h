@@ -6,11 +6,7 @@
 #include <string>
 
 #include "cli/output_file.h"
-
-// Whether PATH's extension names a format that VideoWriter writes.
-bool IsVideoName(const std::string& path);
-// Those extensions, for messages: ".gif, .webm, .mp4 or .mkv".
-const char* VideoExtensions();
+#include "video/video_format.h"
 
 struct AVCodec;
 struct AVCodecContext;
