@@ -31,6 +31,16 @@ bool SetOnce(bool* seen, std::string_view flag, std::string* error) {
     return true;
 }
 
+// A whole number of pixels from 1 to 4, as --scale and --video-scale take it.
+bool ParseScale(std::string_view flag, const std::string& text, int* scale, std::string* error) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '4') {
+        *error = std::string(flag) + " must be 1, 2, 3 or 4, not '" + text + "'";
+        return false;
+    }
+    *scale = text[0] - '0';
+    return true;
+}
+
 // Decimal digits only, no sign or leading zero, within the pacing's range.
 bool ParseSpeed(const std::string& text, int* speed) {
     if (text.empty() || text.size() > 4 || text[0] == '0') return false;
@@ -51,6 +61,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
     CommandLine parsed;
     bool headless = false;
     std::string scale;
+    std::string video_scale;
     std::string speed;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
@@ -83,6 +94,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             ok = TakeValue(argc, argv, &i, argument, "a FILE or -", &parsed.trace_path, error);
         else if (argument == "--shots")
             ok = TakeValue(argc, argv, &i, argument, "a folder DIR", &parsed.shots_folder, error);
+        else if (argument == "--video")
+            ok = TakeValue(argc, argv, &i, argument, "a file OUT", &parsed.video_path, error);
+        else if (argument == "--video-scale")
+            ok = TakeValue(argc, argv, &i, argument, "a number N", &video_scale, error);
         else if (argument.substr(0, 1) == "-" && argument.size() > 1) {
             *error = "unknown option '" + std::string(argument) + "'";
             return false;
@@ -93,12 +108,13 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
         if (!ok) return false;
     }
 
-    if (!scale.empty()) {
-        if (scale.size() != 1 || scale[0] < '1' || scale[0] > '4') {
-            *error = "--scale must be 1, 2, 3 or 4, not '" + scale + "'";
-            return false;
-        }
-        parsed.scale = scale[0] - '0';
+    if (!scale.empty() && !ParseScale("--scale", scale, &parsed.scale, error)) return false;
+    if (!video_scale.empty() &&
+        !ParseScale("--video-scale", video_scale, &parsed.video_scale, error))
+        return false;
+    if (!video_scale.empty() && parsed.video_path.empty()) {
+        *error = "--video-scale works only with --video";
+        return false;
     }
     if (!speed.empty() && !ParseSpeed(speed, &parsed.speed)) {
         *error = "--speed must be a whole number from " + std::to_string(MIN_TICKS_PER_SECOND) +
@@ -115,11 +131,12 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             *error = "--headless needs --replay FILE";
             return false;
         }
-        const char* window_only = parsed.unpaced                ? "--unpaced"
-                                  : !speed.empty()              ? "--speed"
-                                  : !scale.empty()              ? "--scale"
-                                  : !parsed.record_path.empty() ? "--record"
-                                                                : nullptr;
+        // Without a window the speed is only the video's frame rate.
+        const char* window_only = parsed.unpaced                                ? "--unpaced"
+                                  : !speed.empty() && parsed.video_path.empty() ? "--speed"
+                                  : !scale.empty()                              ? "--scale"
+                                  : !parsed.record_path.empty()                 ? "--record"
+                                                                                : nullptr;
         if (window_only != nullptr) {
             *error = std::string(window_only) + " is for the desktop window, not with --headless";
             return false;
@@ -133,6 +150,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             *error = "--timedemo works only with --headless";
             return false;
         }
+        if (!parsed.video_path.empty()) {
+            *error = "--video works only with --headless";
+            return false;
+        }
     }
     *command_line = parsed;
     return true;
@@ -143,6 +164,7 @@ const char* HelpText() {
            "  velkor2 [--speed N | --unpaced] [--scale N] [--record FILE] [--replay FILE]\n"
            "          [--trace FILE|-]\n"
            "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
+           "          [--video OUT [--video-scale N] [--speed N]]\n"
            "  velkor2 --help | --version\n"
            "\n"
            "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
@@ -183,6 +205,10 @@ const char* HelpText() {
            "                   ... at each shot event of the replay; DIR must exist\n"
            "  --timedemo       at the end, print the ticks, the paints, the seconds taken, the\n"
            "                   paints per second and the ticks per second on standard error\n"
+           "  --video OUT      write the run as a video, one frame per tick; OUT ends in .gif\n"
+           "                   or .mkv (every pixel exact), .webm (VP9) or .mp4 (H.264)\n"
+           "  --video-scale N  make the video N times larger, N from 1 to 4\n"
+           "  --speed N        with --video: the ticks a second it shows (60 unless given)\n"
            "\n"
            "  --help           show this help\n"
            "  --version        show the program's version\n"

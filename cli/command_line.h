@@ -14,6 +14,8 @@ struct CommandLine {
     std::string replay_path;   // empty: no replay
     std::string trace_path;    // empty: no trace; "-" standard output
     std::string shots_folder;  // empty: shots ignored
+    std::string video_path;    // headless: empty, no video; its frame rate is the speed
+    int video_scale = 1;
 };
 
 // false with a one-line reason for a usage error.

@@ -2,6 +2,7 @@
 // temporary name beside it and renamed at the end. "-" stands for standard output.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ class OutputFile {
     // Creates the temporary file; false with a one-line reason when it cannot be created.
     bool Open(const std::string& path, const char* what, std::string* error);
     bool Write(std::string_view text);
+    // Moves the write position (containers patch their headers at the end); false, as a write
+    // error, when the file cannot seek (a pipe) or what was buffered cannot be written.
+    bool Seek(std::int64_t offset);
     // Flushes, closes and renames into place; false with a one-line reason.
     bool Finish(std::string* error);
     void Discard();

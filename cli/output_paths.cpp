@@ -16,7 +16,9 @@ struct NamedFile {
 // Every output file a command line names, in the order their clashes are told; a new kind of
 // output is one more row.
 std::vector<NamedFile> OutputFiles(const CommandLine& command_line) {
-    return {{"--trace", command_line.trace_path}, {"--record", command_line.record_path}};
+    return {{"--trace", command_line.trace_path},
+            {"--record", command_line.record_path},
+            {"--video", command_line.video_path}};
 }
 
 bool IsShotName(const std::string& name) {

@@ -17,6 +17,16 @@ bool OutputFile::Write(std::string_view text) {
     return true;
 }
 
+bool OutputFile::Seek(std::int64_t offset) {
+    if (file_ == nullptr || write_errno_ != 0) return false;
+    // The seek writes out what is buffered: a full disk can show here first.
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        write_errno_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
 bool OutputFile::FinishInPlace(std::string* error) {
     if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
     if (file_ != stdout && std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;

@@ -15,10 +15,13 @@
 #include "game/game_state.h"
 #include "hosts/gtk/gtk_host.h"
 #include "hosts/headless/headless_host.h"
+#include "pacing/tick_schedule.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/trace_writer.h"
 #include "signals/stop_signals.h"
+#include "video/video_writer.h"
+#include "winapi/window_layer.h"
 
 namespace {
 
@@ -86,8 +89,16 @@ int RunHeadless(const CommandLine& command_line) {
     if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
         return Fail(EXIT_CANNOT_RUN, error);
 
+    VideoWriter video;
+    bool filming = !command_line.video_path.empty();
+    int rate = command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND;
+    if (filming && !video.Open(command_line.video_path, CLIENT_WIDTH, CLIENT_HEIGHT,
+                               command_line.video_scale, rate, &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+
     TraceWriter trace_writer(&trace, game);
-    HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder);
+    HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder,
+                      filming ? &video : nullptr);
     auto start = std::chrono::steady_clock::now();
     int status = RunWith(&host);
     // As a shell reports a program a signal ended, so that a script can tell the two apart;
@@ -153,6 +164,10 @@ int Run(int argc, char** argv) {
     std::string error;
     if (!ParseCommandLine(argc, argv, &command_line, &error))
         return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
+    // The format follows the name, so a name that names none is a usage error.
+    if (!command_line.video_path.empty() && !IsVideoName(command_line.video_path))
+        return Fail(EXIT_USAGE, "--video " + command_line.video_path + ": the name must end in " +
+                                    VideoExtensions() + " (see velkor2 --help)");
     if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
     switch (command_line.mode) {
         case CommandLine::Mode::Help:

@@ -7,8 +7,22 @@
 #include "signals/stop_signals.h"
 #include "winapi/gdi/client_surface.h"
 
-HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder)
-    : cursor_(replay), trace_(trace), shots_folder_(std::move(shots_folder)) {}
+namespace {
+
+// The loop ticks the run will take: the tick of its last event.
+std::int64_t LastTick(const Replay& replay) {
+    return replay.events.empty() ? 0 : replay.events.back().tick;
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
+                           VideoWriter* video)
+    : cursor_(replay),
+      trace_(trace),
+      shots_folder_(std::move(shots_folder)),
+      video_(video),
+      progress_(video != nullptr ? stderr : nullptr, LastTick(replay)) {}
 
 bool HeadlessHost::TakeClose(InputEvent* event) {
     // The replay is spent: close as the close box would instead of ticking on for ever.
@@ -18,12 +32,13 @@ bool HeadlessHost::TakeClose(InputEvent* event) {
     return true;
 }
 
-void HeadlessHost::BeginPoll(std::int64_t) {
+void HeadlessHost::BeginPoll(std::int64_t loop_ticks) {
     // Interrupted, the run ends as a failed output ends it; the program says why.
     if (stop_signal_ == 0 && CaughtStopSignal() != 0) {
         stop_signal_ = CaughtStopSignal();
         failed_ = true;
     }
+    Film(loop_ticks);
     // The close comes at a poll of its own, after whatever the last events asked for.
     close_due_ = cursor_.Finished();
 }
@@ -43,7 +58,22 @@ bool HeadlessHost::WaitForInput(std::int64_t, InputEvent* event) {
     return cursor_.TakeNext(event) || TakeClose(event);
 }
 
+void HeadlessHost::Film(std::int64_t loop_ticks) {
+    // The first poll after tick T comes once T's paint is done and before T's events: frame T
+    // is the client area then. A tick that painted nothing shows the last picture again.
+    if (video_ == nullptr || failed_ || client_surface_ == nullptr) return;
+    int width = 0;
+    int height = 0;
+    const std::uint32_t* pixels = ClientSurfacePixels(client_surface_, &width, &height);
+    std::string error;
+    while (video_->frames() <= loop_ticks) {
+        if (!video_->AddFrame(pixels, &error)) return Fail(error);
+    }
+    progress_.Update(loop_ticks);
+}
+
 void HeadlessHost::Fail(const std::string& error) {
+    progress_.End();
     std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
     failed_ = true;
 }
@@ -76,8 +106,14 @@ void HeadlessHost::MessageHandled(const HandledMessage& handled) {
 }
 
 bool HeadlessHost::Finish(std::string* error) {
+    progress_.End();
+    if (!failed_ && video_ != nullptr && !video_->Finish(error)) {
+        if (trace_ != nullptr) trace_->Discard();
+        return false;
+    }
     if (failed_) {
         if (trace_ != nullptr) trace_->Discard();
+        if (video_ != nullptr) video_->Discard();
         *error = "";
         return false;
     }

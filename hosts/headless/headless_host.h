@@ -1,30 +1,34 @@
 // No window: feeds a parsed replay to the queue as fast as the loop takes it, writes the
-// trace and the shots, and closes the window once the replay is spent, or at once when an output
-// fails or a stop signal comes.
+// trace, the shots and the video, and closes the window once the replay is spent, or at once when
+// an output fails or a stop signal comes.
 #pragma once
 
 #include <string>
 
 #include "replay/replay_cursor.h"
 #include "replay/trace_writer.h"
+#include "video/progress_bar.h"
+#include "video/video_writer.h"
 #include "winapi/host.h"
 
 class HeadlessHost final : public Host {
   public:
-    // trace may be nullptr (no trace); an empty shots_folder ignores every shot.
-    HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder);
+    // trace may be nullptr (no trace); an empty shots_folder ignores every shot; video, when
+    // given, gets a frame for every loop tick.
+    HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
+                 VideoWriter* video = nullptr);
 
     void WindowCreated(const char*, int, int) override {}
-    void WindowDestroyed() override {}
+    void WindowDestroyed() override { client_surface_ = nullptr; }
     void BeginPoll(std::int64_t loop_ticks) override;
     bool NextDue(std::int64_t loop_ticks, InputEvent* event) override;
     bool WaitForInput(std::int64_t loop_ticks, InputEvent* event) override;
     void WaitForTickSlot() override {}
-    void PaintEnded(HDC) override {}
+    void PaintEnded(HDC client_surface) override { client_surface_ = client_surface; }
     void ShotTaken(HDC client_surface) override;
     void MessageHandled(const HandledMessage& handled) override;
     // False when an output failed during the run (already reported), a stop signal ended it, or
-    // the trace cannot be completed; the trace then stays away from its name.
+    // the video or the trace cannot be completed; both then stay away from their names.
     bool Finish(std::string* error) override;
 
     // T and the paints so far, for the timedemo.
@@ -35,12 +39,16 @@ class HeadlessHost final : public Host {
 
   private:
     bool TakeClose(InputEvent* event);
+    void Film(std::int64_t loop_ticks);
     void Fail(const std::string& error);
 
     ReplayCursor cursor_;
     TraceWriter* trace_;
     std::string shots_folder_;
     int shots_written_ = 0;
+    VideoWriter* video_;
+    ProgressBar progress_;
+    HDC client_surface_ = nullptr;
     std::int64_t loop_ticks_ = 0;
     std::int64_t paints_ = 0;
     bool close_due_ = false;

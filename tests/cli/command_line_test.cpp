@@ -54,6 +54,27 @@ TEST(CommandLine, DesktopFlagsInAnyOrder) {
     EXPECT_FALSE(parsed.unpaced);
 }
 
+TEST(CommandLine, AVideoTakesItsScaleAndSpeedFromTheEdgesOfTheirRanges) {
+    const struct {
+        const char* scale;
+        const char* speed;
+        int video_scale;
+        int parsed_speed;  // 0: not given, the program's default
+    } cases[] = {
+        {nullptr, nullptr, 1, 0}, {"1", "10", 1, 10}, {"4", "1000", 4, 1000}, {"2", "60", 2, 60}};
+    for (const auto& run : cases) {
+        std::vector<const char*> arguments = {"--headless", "--replay", "r", "--video", "v.gif"};
+        if (run.scale != nullptr) arguments.insert(arguments.end(), {"--video-scale", run.scale});
+        if (run.speed != nullptr) arguments.insert(arguments.end(), {"--speed", run.speed});
+        CommandLine parsed;
+        std::string error;
+        ASSERT_TRUE(Parse(arguments, &parsed, &error)) << error;
+        EXPECT_EQ(parsed.video_path, "v.gif");
+        EXPECT_EQ(parsed.video_scale, run.video_scale);
+        EXPECT_EQ(parsed.speed, run.parsed_speed);
+    }
+}
+
 TEST(CommandLine, HelpAndVersion) {
     CommandLine parsed;
     std::string error;
@@ -64,7 +85,7 @@ TEST(CommandLine, HelpAndVersion) {
     std::string help = HelpText();
     for (const char* flag :
          {"--unpaced", "--scale N", "--speed N", "--record FILE", "--replay FILE", "--headless",
-          "--trace FILE|-", "--shots DIR", "--help", "--version"})
+          "--trace FILE|-", "--shots DIR", "--video OUT", "--video-scale N", "--help", "--version"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -122,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{{"--scale=2"}, "unknown option '--scale=2'"}, Misuse{{"-h"}, "unknown option '-h'"},
         Misuse{{"game.replay"}, "unexpected argument 'game.replay'"},
         Misuse{{"--help", "--unpaced"}, "--help takes no other options"},
-        Misuse{{"--unpaced", "--version"}, "--version takes no other options"}));
+        Misuse{{"--unpaced", "--version"}, "--version takes no other options"},
+        Misuse{{"--replay", "r", "--video", "v.gif"}, "--video works only with --headless"},
+        Misuse{{"--headless", "--replay", "r", "--video"}, "--video needs a file OUT"},
+        Misuse{{"--headless", "--replay", "r", "--video-scale", "2"},
+               "--video-scale works only with --video"},
+        Misuse{{"--headless", "--replay", "r", "--video", "v.gif", "--video-scale", "0"},
+               "--video-scale must be 1, 2, 3 or 4, not '0'"},
+        Misuse{{"--headless", "--replay", "r", "--video", "v.gif", "--speed", "10000"},
+               "--speed must be a whole number from 10 to 1000, not '10000'"}));
 
 }  // namespace

@@ -44,6 +44,21 @@ TEST_F(OutputFileTest, AppearsUnderItsNameOnlyWhenFinished) {
     EXPECT_EQ(FileText(path), "one\ntwo\n");
 }
 
+TEST_F(OutputFileTest, ASeekBackPatchesWhatWasWritten) {
+    // As a container patches its header once the sizes are known.
+    std::string path = folder_ + "/clip.mkv";
+    std::string error;
+    OutputFile file;
+    ASSERT_TRUE(file.Open(path, "video", &error)) << error;
+    ASSERT_TRUE(file.Write("size=????;data"));
+    ASSERT_TRUE(file.Seek(5));
+    ASSERT_TRUE(file.Write("0004"));
+    ASSERT_TRUE(file.Seek(14));
+    ASSERT_TRUE(file.Write(";end"));
+    ASSERT_TRUE(file.Finish(&error)) << error;
+    EXPECT_EQ(FileText(path), "size=0004;data;end");
+}
+
 TEST_F(OutputFileTest, UnfinishedLeavesNothingAndKeepsAnOlderFile) {
     std::string path = folder_ + "/trace.jsonl";
     std::ofstream(path) << "older\n";

@@ -143,10 +143,11 @@ TEST(FaultTable, OutOfMemoryIsOneLineAndExitOne) {
 #ifdef VELKOR2_SANITIZED
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under ulimit -v";
 #else
-    // Events without end, in less address space than they would take.
+    // Events without end, in less address space than they would take. The program's libraries
+    // (FFmpeg's codecs among them) map some 250 MB before main runs.
     Check({"a replay larger than memory",
            "",
-           "-c \"ulimit -v 100000; (printf 'velkor2-replay 1\\n'; yes '0 timer') | '" + PROGRAM +
+           "-c \"ulimit -v 400000; (printf 'velkor2-replay 1\\n'; yes '0 timer') | '" + PROGRAM +
                "' --headless --replay /dev/stdin --trace trace.jsonl\"",
            1,
            "velkor2: out of memory\n",

@@ -1,0 +1,266 @@
+#include "video/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+#include "video/gif_palette.h"
+
+namespace {
+
+constexpr int IO_BUFFER_SIZE = 1 << 16;
+// GIF counts time in hundredths of a second, and players stretch a frame shown for less than
+// two of them to a tenth: above 50 frames a second a GIF plays slower instead.
+constexpr AVRational GIF_TIME_BASE = {1, 100};
+constexpr int GIF_SHORTEST_FRAME = 2;
+
+struct Encoding {
+    VideoFormat format;
+    const char* container;
+    const char* encoder;
+    AVPixelFormat pixels;
+    const char* options;
+};
+
+// GIF and FFV1 keep every pixel; VP9 and H.264 keep full colour resolution (4:4:4), since
+// the game's thin coloured edges smear when the colour is halved.
+const Encoding ENCODINGS[] = {
+    {VideoFormat::Gif, "gif", "gif", AV_PIX_FMT_PAL8, ""},
+    {VideoFormat::Webm, "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
+     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
+    {VideoFormat::Mp4, "mp4", "libx264", AV_PIX_FMT_YUV444P, "preset=veryfast:crf=12"},
+    {VideoFormat::Mkv, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
+};
+
+const Encoding* EncodingOf(const std::string& path) {
+    VideoFormat format;
+    if (!VideoFormatOf(path, &format)) return nullptr;
+    for (const Encoding& encoding : ENCODINGS)
+        if (encoding.format == format) return &encoding;
+    return nullptr;
+}
+
+std::string Reason(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// Nearest neighbour: each pixel becomes a scale x scale block.
+void ScaleInto(const std::uint32_t* pixels, int width, int height, int scale, AVFrame* picture) {
+    for (int y = 0; y < height; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(picture->data[0] + y * scale * picture->linesize[0]);
+        const std::uint32_t* source = pixels + static_cast<std::ptrdiff_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            std::fill_n(row + x * scale, scale, source[x]);
+        for (int i = 1; i < scale; ++i)
+            std::copy_n(picture->data[0] + y * scale * picture->linesize[0], width * scale * 4,
+                        picture->data[0] + (y * scale + i) * picture->linesize[0]);
+    }
+}
+
+}  // namespace
+
+bool VideoWriter::Failed(std::string* error) const {
+    *error = failure_.empty() ? "cannot write video " + path_ + ": it was never opened" : failure_;
+    return false;
+}
+
+VideoWriter::~VideoWriter() {
+    Discard();
+}
+
+int VideoWriter::WritePacket(void* opaque, std::uint8_t* data, int size) {
+    auto* writer = static_cast<VideoWriter*>(opaque);
+    if (writer->file_.Write({reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)}))
+        return size;
+    writer->write_failed_ = true;
+    return AVERROR(EIO);
+}
+
+std::int64_t VideoWriter::SeekTo(void* opaque, std::int64_t offset, int whence) {
+    // The library asks only for absolute positions, or for the size, which is not needed.
+    if ((whence & ~AVSEEK_FORCE) != SEEK_SET) return AVERROR(ENOSYS);
+    auto* writer = static_cast<VideoWriter*>(opaque);
+    if (writer->file_.Seek(offset)) return offset;
+    writer->write_failed_ = true;
+    return AVERROR(EIO);
+}
+
+bool VideoWriter::Fail(const char* doing, int code, std::string* error) {
+    Release();
+    // The file's own fault (a full disk) says more than what the library made of it.
+    if (!write_failed_ || file_.Finish(error)) {
+        *error = "cannot write video " + path_ + ": " + doing + ": " + Reason(code);
+        file_.Discard();
+    }
+    failure_ = *error;
+    return false;
+}
+
+bool VideoWriter::Open(const std::string& path, int width, int height, int scale, int rate,
+                       std::string* error) {
+    const Encoding* encoding = EncodingOf(path);
+    if (encoding == nullptr) {
+        *error = "cannot write video " + path + ": its name must end in " + VideoExtensions();
+        return false;
+    }
+    path_ = path;
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    if (!file_.Open(path, "video", error)) return false;
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoding->encoder);
+    if (codec == nullptr) {
+        *error =
+            "cannot write video " + path + ": this FFmpeg has no " + encoding->encoder + " encoder";
+        file_.Discard();
+        return false;
+    }
+    return OpenEncoder(encoding->container, codec, encoding->pixels, encoding->options, rate,
+                       error);
+}
+
+bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int pixel_format,
+                              const char* options, int rate, std::string* error) {
+    const auto pixels = static_cast<AVPixelFormat>(pixel_format);
+    av_log_set_level(AV_LOG_QUIET);
+    int code = avformat_alloc_output_context2(&container_, nullptr, container, nullptr);
+    if (code < 0) return Fail("no container", code, error);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER_SIZE));
+    io_ = avio_alloc_context(buffer, IO_BUFFER_SIZE, 1, this, nullptr, WritePacket, SeekTo);
+    if (io_ == nullptr) {
+        av_free(buffer);
+        return Fail("no memory", AVERROR(ENOMEM), error);
+    }
+    container_->pb = io_;
+    container_->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    stream_ = avformat_new_stream(container_, nullptr);
+    encoder_ = avcodec_alloc_context3(codec);
+    packet_ = av_packet_alloc();
+    picture_ = av_frame_alloc();
+    frame_ = pixels == AV_PIX_FMT_BGR0 ? picture_ : av_frame_alloc();
+    if (stream_ == nullptr || encoder_ == nullptr || packet_ == nullptr || frame_ == nullptr ||
+        picture_ == nullptr)
+        return Fail("no memory", AVERROR(ENOMEM), error);
+
+    encoder_->width = width_ * scale_;
+    encoder_->height = height_ * scale_;
+    encoder_->pix_fmt = pixels;
+    encoder_->time_base = pixels == AV_PIX_FMT_PAL8 ? GIF_TIME_BASE : AVRational{1, rate};
+    rate_ = rate;
+    encoder_->framerate = {rate, 1};
+    encoder_->thread_count = 0;
+    if (pixels == AV_PIX_FMT_YUV444P) {
+        encoder_->colorspace = AVCOL_SPC_BT709;
+        encoder_->color_primaries = AVCOL_PRI_BT709;
+        encoder_->color_trc = AVCOL_TRC_BT709;
+        encoder_->color_range = AVCOL_RANGE_MPEG;
+    }
+    if (container_->oformat->flags & AVFMT_GLOBALHEADER)
+        encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* settings = nullptr;
+    av_dict_parse_string(&settings, options, "=", ":", 0);
+    code = avcodec_open2(encoder_, codec, &settings);
+    av_dict_free(&settings);
+    if (code < 0) return Fail("cannot start the encoder", code, error);
+    code = avcodec_parameters_from_context(stream_->codecpar, encoder_);
+    if (code < 0) return Fail("cannot start the encoder", code, error);
+    stream_->time_base = encoder_->time_base;
+    stream_->avg_frame_rate = encoder_->framerate;
+
+    for (AVFrame* frame : {picture_, frame_}) {
+        frame->width = encoder_->width;
+        frame->height = encoder_->height;
+        frame->format = frame == picture_ ? AV_PIX_FMT_BGR0 : pixels;
+        if (frame->data[0] == nullptr && (code = av_frame_get_buffer(frame, 0)) < 0)
+            return Fail("no memory", code, error);
+    }
+    if (pixels == AV_PIX_FMT_PAL8)
+        FillGifPalette(reinterpret_cast<std::uint32_t*>(frame_->data[1]));
+    if (pixels == AV_PIX_FMT_YUV444P) {
+        converter_ = sws_getContext(encoder_->width, encoder_->height, AV_PIX_FMT_BGR0,
+                                    encoder_->width, encoder_->height, AV_PIX_FMT_YUV444P,
+                                    SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (converter_ == nullptr) return Fail("no colour conversion", AVERROR(ENOSYS), error);
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(converter_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    code = avformat_write_header(container_, nullptr);
+    if (code < 0) return Fail("cannot write the header", code, error);
+    return true;
+}
+
+bool VideoWriter::AddFrame(const std::uint32_t* pixels, std::string* error) {
+    if (encoder_ == nullptr) return Failed(error);
+    // The encoder may still hold the last frame.
+    int code = av_frame_make_writable(frame_);
+    if (code < 0) return Fail("no memory", code, error);
+    if (frame_ != picture_ && (code = av_frame_make_writable(picture_)) < 0)
+        return Fail("no memory", code, error);
+    ScaleInto(pixels, width_, height_, scale_, picture_);
+    if (frame_->format == AV_PIX_FMT_PAL8) {
+        IndexGifRows(picture_->data[0], picture_->linesize[0], encoder_->width, encoder_->height,
+                     frame_->data[0], frame_->linesize[0]);
+    } else if (converter_ != nullptr) {
+        sws_scale(converter_, picture_->data, picture_->linesize, 0, encoder_->height, frame_->data,
+                  frame_->linesize);
+    }
+    std::int64_t pts = av_rescale_q(frames_, {1, rate_}, encoder_->time_base);
+    if (frame_->format == AV_PIX_FMT_PAL8 && frames_ > 0)
+        pts = std::max(pts, last_pts_ + GIF_SHORTEST_FRAME);
+    frame_->pts = last_pts_ = pts;
+    ++frames_;
+    return Encode(frame_, error);
+}
+
+bool VideoWriter::Encode(AVFrame* frame, std::string* error) {
+    int code = avcodec_send_frame(encoder_, frame);
+    if (code < 0) return Fail("cannot encode", code, error);
+    while ((code = avcodec_receive_packet(encoder_, packet_)) >= 0) {
+        av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
+        packet_->stream_index = stream_->index;
+        code = av_interleaved_write_frame(container_, packet_);
+        if (code < 0) return Fail("cannot write a frame", code, error);
+    }
+    if (code != AVERROR(EAGAIN) && code != AVERROR_EOF) return Fail("cannot encode", code, error);
+    return true;
+}
+
+bool VideoWriter::Finish(std::string* error) {
+    if (container_ == nullptr) return Failed(error);
+    if (!Encode(nullptr, error)) return false;
+    int code = av_write_trailer(container_);
+    if (code < 0) return Fail("cannot complete the file", code, error);
+    avio_flush(io_);
+    if (io_->error < 0) return Fail("cannot complete the file", io_->error, error);
+    Release();
+    return file_.Finish(error);
+}
+
+void VideoWriter::Discard() {
+    Release();
+    file_.Discard();
+}
+
+void VideoWriter::Release() {
+    sws_freeContext(converter_);
+    converter_ = nullptr;
+    if (frame_ != picture_) av_frame_free(&frame_);
+    frame_ = nullptr;
+    av_frame_free(&picture_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&encoder_);
+    if (container_ != nullptr) avformat_free_context(container_);
+    container_ = nullptr;
+    stream_ = nullptr;
+    if (io_ != nullptr) av_freep(&io_->buffer);
+    avio_context_free(&io_);
+}
