@@ -250,9 +250,10 @@ int DesktopWindow::KeyCode(const GdkEventKey* event) const {
 
 void DesktopWindow::ReleaseHeldKeys() {
     for (std::uint8_t& code : held_keys_) {
-        if (code != 0) held_->push_back({InputKind::KeyUp, code});
+        if (code != 0) keys_.Release(KeySource::Keyboard, code);
         code = 0;
     }
+    keys_.ReleaseAll(KeySource::Gamepad);
 }
 
 bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
@@ -335,7 +336,7 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     const int code = window->KeyCode(event);
     if (code == 0) return TRUE;
     window->held_keys_[event->hardware_keycode] = static_cast<std::uint8_t>(code);
-    window->held_->push_back({InputKind::KeyDown, static_cast<std::uint32_t>(code)});
+    window->keys_.Press(KeySource::Keyboard, code);
     return TRUE;
 }
 
@@ -343,7 +344,7 @@ gboolean DesktopWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer se
     DesktopWindow* window = Self(self);
     if (event->hardware_keycode < window->held_keys_.size()) {
         std::uint8_t& code = window->held_keys_[event->hardware_keycode];
-        if (code != 0) window->held_->push_back({InputKind::KeyUp, code});
+        if (code != 0) window->keys_.Release(KeySource::Keyboard, code);
         code = 0;
     }
     return IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0) ? FALSE : TRUE;

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "events/input_event.h"
+#include "hosts/gtk/key_holders.h"
 #include "hosts/gtk/menu_script.h"
 #include "hosts/gtk/uncover_watch.h"
 
@@ -52,6 +53,14 @@ class DesktopWindow {
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return windowed_scale_; }
     bool Fullscreen() const { return fullscreen_; }
+
+    // The keys the game hears held, and which source holds each: a gamepad's go there too.
+    KeyHolders& Keys() { return keys_; }
+    // Whether a gamepad's keys go to the game now: as the keyboard's, while the window has the
+    // focus, no replay plays, the game is not paused and no menu is open.
+    bool TakesPadKeys() const {
+        return IsOpen() && TakesLiveKeys() && reported_active_ && !MenuOpen();
+    }
 
   private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
@@ -110,4 +119,5 @@ class DesktopWindow {
     // The code each held key went down with, by hardware keycode, so that its release
     // matches even if Num Lock changed in between; 0 when not held.
     std::array<std::uint8_t, 256> held_keys_{};
+    KeyHolders keys_{held_};
 };

@@ -11,6 +11,7 @@
 #include "cli/printable_text.h"
 #include "hosts/gtk/desktop_window.h"
 #include "hosts/gtk/display_loss.h"
+#include "hosts/gtk/gamepads.h"
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/menu_script.h"
 #include "pacing/tick_schedule.h"
@@ -211,6 +212,9 @@ class GtkHost final : public Host {
 
     std::deque<InputEvent> held_;
     DesktopWindow window_;
+    Gamepads gamepads_{&window_.Keys(), [this] {
+                           return window_.TakesPadKeys();
+                       }};
     bool unpaced_;
     int speed_;
     HostSettings settings_;  // as read at the start

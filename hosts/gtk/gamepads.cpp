@@ -1,0 +1,206 @@
+#include "hosts/gtk/gamepads.h"
+
+#include <bitset>
+#include <cstdio>
+#include <map>
+
+#include <SDL.h>
+#include <glib.h>
+
+namespace {
+
+// The virtual-key codes the pads' keys are heard as.
+constexpr int KEY_RETURN = 0x0D;
+constexpr int KEY_LEFT = 0x25;
+constexpr int KEY_UP = 0x26;
+constexpr int KEY_RIGHT = 0x27;
+constexpr int KEY_DOWN = 0x28;
+constexpr int KEY_X = 'X';  // fast scroll
+constexpr int KEY_Z = 'Z';  // drift
+
+constexpr int STICK_HALF = 16384;  // of 32767: the dead zone is half the stick's deflection
+// While a pad is plugged in, several polls a tick at 60 ticks a second; with none, only often
+// enough to notice one arriving.
+constexpr guint POLL_MS_WITH_PADS = 8;
+constexpr guint POLL_MS_WITHOUT_PADS = 250;
+
+struct ButtonKey {
+    SDL_GameControllerButton button;
+    int code;
+};
+
+constexpr ButtonKey BUTTON_KEYS[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KEY_LEFT},   {SDL_CONTROLLER_BUTTON_DPAD_UP, KEY_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KEY_RIGHT}, {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KEY_DOWN},
+    {SDL_CONTROLLER_BUTTON_A, KEY_RETURN},         {SDL_CONTROLLER_BUTTON_START, KEY_RETURN},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KEY_X},  {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KEY_Z},
+};
+
+// Every key a pad can hold, in the order they go down.
+constexpr int PAD_KEYS[] = {KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN, KEY_RETURN, KEY_X, KEY_Z};
+
+using Keys = std::bitset<256>;
+
+struct PadState {
+    std::bitset<SDL_CONTROLLER_BUTTON_MAX> buttons;
+    int stick_x = 0;
+    int stick_y = 0;  // down is positive
+};
+
+Keys KeysOf(const PadState& pad) {
+    Keys keys;
+    for (const ButtonKey& row : BUTTON_KEYS) {
+        if (pad.buttons.test(row.button)) keys.set(row.code);
+    }
+    if (pad.stick_x <= -STICK_HALF) keys.set(KEY_LEFT);
+    if (pad.stick_x >= STICK_HALF) keys.set(KEY_RIGHT);
+    if (pad.stick_y <= -STICK_HALF) keys.set(KEY_UP);
+    if (pad.stick_y >= STICK_HALF) keys.set(KEY_DOWN);
+    return keys;
+}
+
+// As it stands when it is opened: a button may be held as a pad is plugged in.
+PadState StateNow(SDL_GameController* controller) {
+    PadState pad;
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        pad.buttons.set(button, SDL_GameControllerGetButton(
+                                    controller, static_cast<SDL_GameControllerButton>(button)));
+    }
+    pad.stick_x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.stick_y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+    return pad;
+}
+
+}  // namespace
+
+struct Gamepads::Pads {
+    struct Pad {
+        SDL_GameController* controller;
+        PadState state;
+    };
+
+    Pads(KeyHolders* keys_to, std::function<bool()> taking)
+        : keys(keys_to), taking_keys(std::move(taking)) {}
+
+    KeyHolders* keys;
+    std::function<bool()> taking_keys;
+    bool running = false;
+    std::map<SDL_JoystickID, Pad> open;
+    guint poll_source = 0;
+    guint poll_interval = 0;
+
+    void Open(int device_index) {
+        SDL_GameController* controller = SDL_GameControllerOpen(device_index);
+        if (controller == nullptr) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        // Told again of a pad already open (a mapping added for it): SDL counted this open.
+        if (!open.emplace(id, Pad{controller, StateNow(controller)}).second)
+            SDL_GameControllerClose(controller);
+    }
+
+    void Close(SDL_JoystickID id) {
+        const auto pad = open.find(id);
+        if (pad == open.end()) return;
+        SDL_GameControllerClose(pad->second.controller);
+        open.erase(pad);
+    }
+
+    PadState* Find(SDL_JoystickID id) {
+        const auto pad = open.find(id);
+        return pad == open.end() ? nullptr : &pad->second.state;
+    }
+
+    void Handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_CONTROLLERDEVICEADDED:
+                Open(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                Close(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (PadState* pad = Find(event.cbutton.which);
+                    pad != nullptr && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+                    pad->buttons.set(event.cbutton.button, event.cbutton.state == SDL_PRESSED);
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (PadState* pad = Find(event.caxis.which)) {
+                    if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                        pad->stick_x = event.caxis.value;
+                    if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                        pad->stick_y = event.caxis.value;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The game hears the pads' keys change: what no pad holds any more goes up first.
+    void Sync() {
+        Keys wanted;
+        if (taking_keys()) {
+            for (const auto& [id, pad] : open)
+                wanted |= KeysOf(pad.state);
+        }
+        for (int code : PAD_KEYS) {
+            if (!wanted.test(code) && keys->Holds(KeySource::Gamepad, code))
+                keys->Release(KeySource::Gamepad, code);
+        }
+        for (int code : PAD_KEYS) {
+            if (wanted.test(code) && !keys->Holds(KeySource::Gamepad, code))
+                keys->Press(KeySource::Gamepad, code);
+        }
+    }
+
+    void Poll() {
+        SDL_Event event;
+        // Synced after each event, so that a press and release between two polls still count.
+        while (SDL_PollEvent(&event) == 1) {
+            Handle(event);
+            Sync();
+        }
+        Sync();
+        SchedulePolls();
+    }
+
+    void SchedulePolls() {
+        const guint interval = open.empty() ? POLL_MS_WITHOUT_PADS : POLL_MS_WITH_PADS;
+        if (interval == poll_interval) return;
+        if (poll_source != 0) g_source_remove(poll_source);
+        poll_interval = interval;
+        poll_source = g_timeout_add(interval, OnPollTimer, this);
+    }
+
+    static gboolean OnPollTimer(gpointer self) {
+        static_cast<Pads*>(self)->Poll();
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys)
+    : pads_(std::make_unique<Pads>(keys, std::move(taking_keys))) {
+    // GTK owns the signals the terminal sends, and the focus: no SDL window is ever made.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "velkor2: no gamepads: %s\n", SDL_GetError());
+        return;
+    }
+    pads_->running = true;
+    pads_->SchedulePolls();
+}
+
+Gamepads::~Gamepads() {
+    if (!pads_->running) return;
+    if (pads_->poll_source != 0) g_source_remove(pads_->poll_source);
+    for (const auto& [id, pad] : pads_->open)
+        SDL_GameControllerClose(pad.controller);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void Gamepads::Poll() {
+    if (pads_->running) pads_->Poll();
+}

@@ -1,0 +1,33 @@
+// Which live sources hold each key, so that a key held on the keyboard and a gamepad at once
+// goes up for the game only once both have let go.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <deque>
+
+#include "events/input_event.h"
+
+enum class KeySource { Keyboard, Gamepad };
+
+class KeyHolders {
+  public:
+    // The key-downs and key-ups the game is to hear are appended to `held`.
+    explicit KeyHolders(std::deque<InputEvent>* held) : held_(held) {}
+
+    // Heard unless another source holds the key already; a source that presses a key it holds
+    // again (the keyboard's repeat) is heard again.
+    void Press(KeySource source, int code);
+    // Heard unless another source still holds the key.
+    void Release(KeySource source, int code);
+    // Lets go of every key the source holds.
+    void ReleaseAll(KeySource source);
+    bool Holds(KeySource source, int code) const;
+
+  private:
+    static constexpr int KEY_CODES = 256;
+    bool HeldByAnother(KeySource source, int code) const;
+
+    std::deque<InputEvent>* held_;
+    std::array<std::bitset<KEY_CODES>, 2> held_by_{};
+};
