@@ -1,0 +1,200 @@
+// The Linux program, the composition root: reads the command line, builds a host with its
+// replay, recording and trace, and runs the game's WinMain.
+#include "linux/program.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "app/shell.h"
+#include "cli/command_line.h"
+#include "cli/output_file.h"
+#include "cli/output_paths.h"
+#include "cli/printable_text.h"
+#include "game/game_state.h"
+#include "hosts/gtk/gtk_host.h"
+#include "hosts/headless/headless_host.h"
+#include "pacing/tick_schedule.h"
+#include "replay/recorder.h"
+#include "replay/replay_file.h"
+#include "replay/trace_writer.h"
+#include "signals/stop_signals.h"
+#include "video/video_writer.h"
+#include "winapi/window_layer.h"
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_CANNOT_RUN = 1;
+constexpr int EXIT_SIGNALED = 128;
+
+// The game only passes its instance on; any distinct handle serves.
+char module_tag;
+
+int RunGame() {
+    char no_arguments[] = "";
+    return WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
+}
+
+int Fail(int status, const std::string& error) {
+    // An empty reason was reported where it happened.
+    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+    return status;
+}
+
+int RunWith(Host* host) {
+    SetHost(host);
+    int status = RunGame();
+    SetHost(nullptr);
+    // A game that could not start has said why; its unfinished outputs are thrown away.
+    if (status != 0) return status;
+    std::string error;
+    if (!host->Finish(&error)) return Fail(EXIT_CANNOT_RUN, error);
+    return status;
+}
+
+// Replay faults are told as FILE:LINE: reason, from the start of the line.
+int FailReplay(const std::string& error) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return EXIT_USAGE;
+}
+
+bool CheckShotsFolder(const std::string& folder, std::string* error) {
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0) {
+        *error = "--shots folder " + folder + " does not exist";
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        *error = "--shots folder " + folder + " is not a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *error = "--shots folder " + folder + " is not writable";
+        return false;
+    }
+    return true;
+}
+
+int RunHeadless(const CommandLine& command_line) {
+    std::string error;
+    Replay replay;
+    if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
+    CatchStopSignals();
+    if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    OutputFile trace;
+    bool tracing = !command_line.trace_path.empty();
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+
+    VideoWriter video;
+    bool filming = !command_line.video_path.empty();
+    int rate = command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND;
+    if (filming && !video.Open(command_line.video_path, CLIENT_WIDTH, CLIENT_HEIGHT,
+                               command_line.video_scale, rate, &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+
+    TraceWriter trace_writer(&trace, game);
+    HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder,
+                      filming ? &video : nullptr);
+    auto start = std::chrono::steady_clock::now();
+    int status = RunWith(&host);
+    // As a shell reports a program a signal ended, so that a script can tell the two apart;
+    // the outputs are gone as after any failure.
+    if (host.stop_signal() != 0)
+        return Fail(EXIT_SIGNALED + host.stop_signal(),
+                    std::string("interrupted by ") + StopSignalName(host.stop_signal()));
+    if (status == 0 && command_line.timedemo) {
+        std::chrono::duration<double> seconds_taken = std::chrono::steady_clock::now() - start;
+        double seconds = seconds_taken.count();
+        double paints = static_cast<double>(host.paints());
+        double ticks = static_cast<double>(host.loop_ticks());
+        std::fprintf(
+            stderr, "timedemo: %lld ticks, %lld paints, %.3f s, %.1f paints/s, %.1f ticks/s\n",
+            static_cast<long long>(host.loop_ticks()), static_cast<long long>(host.paints()),
+            seconds, seconds > 0 ? paints / seconds : 0.0, seconds > 0 ? ticks / seconds : 0.0);
+    }
+    return status;
+}
+
+int RunDesktop(const CommandLine& command_line) {
+    std::string error;
+    Replay replay;
+    bool replaying = !command_line.replay_path.empty();
+    if (replaying && !LoadReplay(command_line.replay_path, &replay, &error))
+        return FailReplay(error);
+    // A stop signal closes the window as the close box does: the recording is kept.
+    CatchStopSignals();
+    OutputFile record;
+    OutputFile trace;
+    Recorder recorder(&record);
+    TraceWriter trace_writer(&trace, game);
+    bool recording = !command_line.record_path.empty();
+    bool tracing = !command_line.trace_path.empty();
+    GtkHostOptions options;
+    options.unpaced = command_line.unpaced;
+    options.speed = command_line.speed;
+    options.scale = command_line.scale;
+    options.replay = replaying ? &replay : nullptr;
+    options.recorder = recording ? &recorder : nullptr;
+    options.trace = tracing ? &trace_writer : nullptr;
+    // The game cannot go on without its display, but what it took in is kept.
+    options.display_lost = [&](const std::string& display) {
+        std::string record_error, trace_error;
+        const bool recorded = recorder.Finish(&record_error);
+        const bool traced = trace_writer.Finish(&trace_error);
+        const std::string& error = !recorded ? record_error : trace_error;
+        return Fail(EXIT_CANNOT_RUN,
+                    "lost the display " + display + (recorded && traced ? "" : "; " + error));
+    };
+    std::unique_ptr<Host> host = CreateGtkHost(options, &error);
+    if (host == nullptr) return Fail(EXIT_CANNOT_RUN, error);
+    // Opened before the game starts, so that an unwritable path stops it before the window.
+    if (recording && !record.Open(command_line.record_path, "recording", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    return RunWith(host.get());
+}
+
+int Run(int argc, char** argv) {
+    CommandLine command_line;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, &command_line, &error))
+        return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
+    // The format follows the name, so a name that names none is a usage error.
+    if (!command_line.video_path.empty() && !IsVideoName(command_line.video_path))
+        return Fail(EXIT_USAGE, "--video " + command_line.video_path + ": the name must end in " +
+                                    VideoExtensions() + " (see velkor2 --help)");
+    if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
+    switch (command_line.mode) {
+        case CommandLine::Mode::Help:
+            std::fputs(HelpText(), stdout);
+            return 0;
+        case CommandLine::Mode::Version:
+            std::printf("velkor2 %s\n", VELKOR2_VERSION);
+            return 0;
+        case CommandLine::Mode::Headless:
+            return RunHeadless(command_line);
+        case CommandLine::Mode::Desktop:
+            return RunDesktop(command_line);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    // Whatever could not be allocated, the run ends with one line; unwinding has thrown the
+    // unfinished outputs away.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("velkor2: out of memory\n", stderr);
+        return EXIT_CANNOT_RUN;
+    }
+}

@@ -1,0 +1,121 @@
+// A virtual gamepad plugged into the window: it starts and steers a run, and the recording
+// replays headless to the trace the window wrote.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/hosts/gtk/x_session.h"
+#include "tests/support/file_text.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// The ball's x in the first trace line at or after `from` that is a tick.
+int BallXAtTickAfter(const std::string& trace, std::size_t from) {
+    const std::size_t tick = trace.find("{\"ev\":\"tick\"", from);
+    const std::size_t field = trace.find("\"ball_x\":", tick);
+    if (tick == std::string::npos || field == std::string::npos) return -1;
+    return std::atoi(trace.c_str() + field + 9);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class GamepadWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "Xvfb is not installed, so the window cannot be tested";
+        }
+        setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
+        std::string error;
+        ASSERT_TRUE(x_.Start(&error)) << error;
+        ASSERT_EQ(mkfifo(Path("pad").c_str(), 0600), 0);
+    }
+
+    void TearDown() override {
+        if (pad_ >= 0) close(pad_);
+        x_.Stop();
+    }
+
+    std::string Path(const std::string& name) const { return scratch_.path + "/" + name; }
+
+    // Sends one line to the virtual pad, then gives the game a moment to poll it.
+    void Pad(const std::string& line, int milliseconds = 150) {
+        if (pad_ < 0) pad_ = open(Path("pad").c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(pad_, 0) << "the game does not read its pad commands";
+        const std::string text = line + "\n";
+        ASSERT_EQ(write(pad_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    XSession x_;
+    ScratchFolder scratch_{"gamepad"};
+    int pad_ = -1;
+};
+
+TEST_F(GamepadWindowTest, APadPluggedInStartsAndSteersARunThatReplaysTheSame) {
+    const pid_t game = x_.Launch({VELKOR2_PAD_GAME, Path("pad"), "--record", Path("played.replay"),
+                                  "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
+
+    Pad("plug");
+    Pad("button start 1");
+    Pad("button start 0");
+    Pad("axis leftx 32767", 300);  // right, held
+    Pad("axis leftx 0");
+    Pad("axis leftx -30000");  // up and to the left, both held
+    Pad("axis lefty -30000", 200);
+    Pad("axis leftx 0");
+    Pad("axis lefty 0");
+    // Held on the keyboard and the pad, the key stays down until both let go.
+    ASSERT_TRUE(x_.Xdotool("keydown Up"));
+    Pad("button dpup 1");
+    ASSERT_TRUE(x_.Xdotool("keyup Up"));
+    Pad("button dpup 0");
+    Pad("button rightshoulder 1");
+    Pad("button rightshoulder 0");
+    Pad("button dpright 1");
+    Pad("unplug");  // takes its held key along
+    ASSERT_TRUE(x_.RequestClose(window));
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    // Each key goes down and up once, in this order.
+    const char* expected[] = {" keydown 13\n", " keyup 13\n",   " keydown 39\n", " keyup 39\n",
+                              " keydown 37\n", " keydown 38\n", " keyup 37\n",   " keyup 38\n",
+                              " keydown 38\n", " keyup 38\n",   " keydown 88\n", " keyup 88\n",
+                              " keydown 39\n", " keyup 39\n",   " close\n"};
+    std::size_t at = 0;
+    for (const char* line : expected) {
+        at = recording.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "no" << line << "in order in:\n" << recording;
+    }
+    EXPECT_EQ(Count(recording, " keydown 38\n"), 2u) << recording;
+    EXPECT_EQ(Count(recording, " keyup 38\n"), 2u) << "up let go early:\n" << recording;
+
+    const std::string live = FileText(Path("live.jsonl"));
+    const std::size_t steered = live.find("{\"ev\":\"key\",\"w\":39,");
+    ASSERT_NE(steered, std::string::npos) << live.substr(0, 400);
+    EXPECT_GT(BallXAtTickAfter(live, live.find("{\"ev\":\"tick\"", steered) + 1),
+              BallXAtTickAfter(live, steered))
+        << "the ball did not move right while the stick was held";
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                          "--trace", Path("replayed.jsonl")}),
+              0);
+    EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n" << recording;
+}
+
+}  // namespace
