@@ -199,6 +199,8 @@ Gamepads::~Gamepads() {
     for (const auto& [id, pad] : pads_->open)
         SDL_GameControllerClose(pad.controller);
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The last user of SDL in the process lets go of what SDL keeps beside its subsystems.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void Gamepads::Poll() {

@@ -81,6 +81,7 @@ class GtkHost final : public Host {
 
     void WindowCreated(const char* title, int client_width, int client_height) override {
         window_.Open(title, client_width, client_height);
+        gamepads_.emplace(&window_.Keys(), [this] { return window_.TakesPadKeys(); });
         window_.SetLiveInput(replay_.Finished());
     }
 
@@ -89,6 +90,7 @@ class GtkHost final : public Host {
 
     void WindowDestroyed() override {
         SaveSettings();
+        gamepads_.reset();
         window_.Close();
         held_.clear();
         if (recorder_ == nullptr) return;
@@ -212,9 +214,7 @@ class GtkHost final : public Host {
 
     std::deque<InputEvent> held_;
     DesktopWindow window_;
-    Gamepads gamepads_{&window_.Keys(), [this] {
-                           return window_.TakesPadKeys();
-                       }};
+    std::optional<Gamepads> gamepads_;  // while the window is open
     bool unpaced_;
     int speed_;
     HostSettings settings_;  // as read at the start

@@ -65,5 +65,9 @@ int main(int argc, char** argv) {
     }
     g_unix_fd_add(commands, G_IO_IN, OnCommands, nullptr);
     argv[1] = argv[0];
-    return RunProgram(argc - 1, argv + 1);
+    const int status = RunProgram(argc - 1, argv + 1);
+    pad.Unplug();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_Quit();
+    return status;
 }
