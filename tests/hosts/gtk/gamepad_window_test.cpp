@@ -51,7 +51,7 @@ class GamepadWindowTest : public testing::Test {
     std::string Path(const std::string& name) const { return scratch_.path + "/" + name; }
 
     // Sends one line to the virtual pad, then gives the game a moment to poll it.
-    void Pad(const std::string& line, int milliseconds = 150) {
+    void Pad(const std::string& line, int milliseconds = 200) {
         if (pad_ < 0) pad_ = open(Path("pad").c_str(), O_WRONLY | O_NONBLOCK);
         ASSERT_GE(pad_, 0) << "the game does not read its pad commands";
         const std::string text = line + "\n";
