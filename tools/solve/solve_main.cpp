@@ -28,7 +28,7 @@ const std::vector<int> STEERING_KEYS = {VK_LEFT,    VK_RIGHT,   VK_UP,      VK_D
 char module_tag;
 
 int Usage(const char* reason) {
-    std::fprintf(stderr, "solve: %s\nusage: solve LEVEL FILE (LEVEL 1 to 3)\n", reason);
+    std::fprintf(stderr, "solve: %s (usage: solve LEVEL FILE, LEVEL 1 to 3)\n", reason);
     return EXIT_USAGE;
 }
 

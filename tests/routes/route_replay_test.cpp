@@ -1,0 +1,75 @@
+// Each level's committed route, played by the real program: the ball stays whole on the screen
+// on every line of the trace, the goal is reached, and the shot after it shows the clear banner.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "tests/render/render_test_support.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+constexpr int CLEAR_BANNER = 114;
+constexpr int CLEAR_BANNER_MASK = 115;
+constexpr int BANNER_X = 150;
+constexpr int BANNER_Y = 50;
+constexpr int BALL_HALF = 7;  // the 15 x 15 ball is drawn from its centre less 7
+
+long long Field(const std::string& line, const std::string& key) {
+    std::size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -999999 : std::atoll(line.c_str() + at + key.size() + 3);
+}
+
+class RouteTest : public testing::TestWithParam<int> {};
+
+TEST_P(RouteTest, TheBallStaysOnTheScreenToTheGoalAndTheClearBannerShows) {
+    const ScratchFolder scratch("route");
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string replay = ROUTES "/clear-level-" + std::to_string(GetParam()) + ".replay";
+    const ProgramRun run = RunIn(scratch.path, VELKOR2_PROGRAM,
+                                 "--headless --replay '" + replay + "' --trace - --shots .");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::stringstream trace(run.out);
+    std::string line;
+    int lines = 0, goals = 0;
+    while (std::getline(trace, line)) {
+        ++lines;
+        ASSERT_EQ(Field(line, "ball_alive"), 1) << line;
+        ASSERT_EQ(Field(line, "crashed"), 0) << line;
+        const long long x = Field(line, "ball_x"), y = Field(line, "ball_y");
+        ASSERT_TRUE(x >= BALL_HALF && x < 460 - BALL_HALF && y >= BALL_HALF && y < 660 - BALL_HALF)
+            << line;
+        if (Field(line, "goal_reached") == 1) {
+            ++goals;
+            EXPECT_NE(line.find("\"ev\":\"tick\""), std::string::npos) << line;
+            // At the level chosen, with the budget of that level.
+            EXPECT_EQ(Field(line, "speed_divisor"), 4 - GetParam()) << line;
+            EXPECT_EQ(Field(line, "time_limit"), 3100 + 300 * (4 - GetParam())) << line;
+        }
+    }
+    EXPECT_GT(lines, 1000);
+    EXPECT_EQ(goals, 1);
+
+    Picture shot;
+    std::string error;
+    ASSERT_TRUE(ReadPng(scratch.path + "/shot-0001.png", &shot, &error)) << error;
+    const Picture banner = ResourcePicture(CLEAR_BANNER);
+    const Picture mask = ResourcePicture(CLEAR_BANNER_MASK);
+    int banner_pixels = 0;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.At(x, y) == 0) {
+                ++banner_pixels;
+                ASSERT_EQ(shot.At(BANNER_X + x, BANNER_Y + y), banner.At(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(banner_pixels, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RouteTest, testing::Values(1, 2, 3));
+
+}  // namespace
