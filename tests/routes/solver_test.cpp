@@ -29,8 +29,14 @@ TEST(SolverTest, BadArgumentsAreOneLineAndWriteNothing) {
         const ProgramRun run = RunIn(scratch.path, SOLVE_PROGRAM, arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.err.rfind("solve: ", 0), 0u) << arguments << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << arguments << ": " << run.err;
         EXPECT_TRUE(FileText(scratch.path + "/route.replay").empty()) << arguments;
     }
+    const ProgramRun run = RunIn(scratch.path, SOLVE_PROGRAM, "3 missing/route.replay");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("solve: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << "fails before it searches";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ struct SearchResult {
     // No route of any keys reaches the goal in fewer ticks; -1 when no layer allowed it.
     int lower_bound = -1;
     long long positions = 0;  // states kept over all layers
-    std::size_t moves = 0;    // distinct moves of the key sets tried
+    long long ticks = 0;      // of the game, run by the search
+    long long paints = 0;
+    std::size_t moves = 0;  // distinct moves of the key sets tried
     // Ticks whose move differed from the one its keys made at the start: the search would
     // then have skipped positions, and the route need not be the shortest.
     long long misplaced = 0;

@@ -32,6 +32,11 @@ int Usage(const char* reason) {
     return EXIT_USAGE;
 }
 
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "solve: %s\n", reason.c_str());
+    return EXIT_FAILED;
+}
+
 double PeakMebibytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -50,12 +55,24 @@ std::string Header(int level, const SearchResult& result) {
            " ticks.\n";
 }
 
-bool WriteRoute(const std::string& path, int level, const SearchResult& result,
-                std::string* error) {
+std::string RouteText(int level, const SearchResult& result) {
     std::string text = FormatReplay(RouteReplay(level, STEERING_KEYS, result.route));
     text.insert(text.find('\n') + 1, Header(level, result));
-    OutputFile file;
-    return file.Open(path, "route", error) && file.Write(text) && file.Finish(error);
+    return text;
+}
+
+void Report(int level, const SearchResult& result, double seconds) {
+    if (result.found)
+        std::printf("level %d: %zu ticks to the goal\n", level, result.route.size());
+    else
+        std::printf("level %d: no route found\n", level);
+    std::printf(
+        "lower bound: %d ticks (the goal is out of reach of any ball on the screen before)\n",
+        result.lower_bound);
+    std::printf(
+        "search: %zu moves, %lld positions kept, %lld ticks and %lld paints run, "
+        "%.2f s, peak memory %.1f MiB\n",
+        result.moves, result.positions, result.ticks, result.paints, seconds, PeakMebibytes());
 }
 
 }  // namespace
@@ -66,48 +83,37 @@ int main(int argc, char** argv) {
     if (level_text != "1" && level_text != "2" && level_text != "3")
         return Usage(("level " + level_text + " is not 1, 2 or 3").c_str());
     const int level = level_text[0] - '0';
+    // Before the search, so that a file that cannot be written fails at once.
+    OutputFile file;
+    std::string error;
+    if (!file.Open(argv[2], "route", &error)) return Fail(error);
 
     const auto began = std::chrono::steady_clock::now();
     const Replay start = RouteStart(level);
     SearchResult result;
-    long long ticks = 0, paints = 0;
     SolverBackend backend(start, [&](HWND window) {
         GameStepper stepper(window, STEERING_KEYS);
         // A copy: every tick of the search starts by overwriting the game's state.
         const GameState run_start = game;
         result = SearchRoute(stepper, run_start, MAX_TICKS);
-        ticks = stepper.ticks();
-        paints = stepper.paints();
+        result.ticks = stepper.ticks();
+        result.paints = stepper.paints();
     });
     SetBackend(&backend);
     char no_arguments[] = "";
     WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
     SetBackend(nullptr);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - began;
+    Report(level, result, seconds.count());
 
-    std::printf("level %d: %s\n", level,
-                result.found ? (std::to_string(result.route.size()) + " ticks to the goal").c_str()
-                             : "no route found");
-    std::printf(
-        "lower bound: %d ticks (the goal is out of reach of any ball on the screen before)\n",
-        result.lower_bound);
-    std::printf(
-        "search: %zu moves, %lld positions kept, %lld ticks and %lld paints run, "
-        "%.2f s, peak memory %.1f MiB\n",
-        result.moves, result.positions, ticks, paints, seconds.count(), PeakMebibytes());
-    if (result.misplaced != 0) {
-        std::fprintf(stderr, "solve: %lld ticks moved the ball unlike their keys at the start\n",
-                     result.misplaced);
-        return EXIT_FAILED;
-    }
-    if (!result.found) {
-        std::fprintf(stderr, "solve: level %d: no route within %d ticks\n", level, MAX_TICKS);
-        return EXIT_FAILED;
-    }
-    std::string error;
-    if (!WriteRoute(argv[2], level, result, &error)) {
-        std::fprintf(stderr, "solve: %s\n", error.c_str());
-        return EXIT_FAILED;
-    }
+    if (result.misplaced != 0)
+        return Fail(std::to_string(result.misplaced) +
+                    " ticks moved the ball unlike their keys at the start");
+    if (!result.found)
+        return Fail("level " + level_text + ": no route within " + std::to_string(MAX_TICKS) +
+                    " ticks");
+    // A failed write is told by Finish.
+    file.Write(RouteText(level, result));
+    if (!file.Finish(&error)) return Fail(error);
     return 0;
 }
