@@ -6,15 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "tests/render/render_test_support.h"
+#include "tests/resources/bmp_reader.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-constexpr int CLEAR_BANNER = 114;
-constexpr int CLEAR_BANNER_MASK = 115;
 constexpr int BANNER_X = 150;
 constexpr int BANNER_Y = 50;
 constexpr int BALL_HALF = 7;  // the 15 x 15 ball is drawn from its centre less 7
@@ -29,7 +27,8 @@ class RouteTest : public testing::TestWithParam<int> {};
 TEST_P(RouteTest, TheBallStaysOnTheScreenToTheGoalAndTheClearBannerShows) {
     const ScratchFolder scratch("route");
     ASSERT_FALSE(scratch.path.empty());
-    const std::string replay = ROUTES "/clear-level-" + std::to_string(GetParam()) + ".replay";
+    const std::string replay =
+        RELIABILITY_REPLAYS "/clear-level-" + std::to_string(GetParam()) + ".replay";
     const ProgramRun run = RunIn(scratch.path, VELKOR2_PROGRAM,
                                  "--headless --replay '" + replay + "' --trace - --shots .");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -58,14 +57,17 @@ TEST_P(RouteTest, TheBallStaysOnTheScreenToTheGoalAndTheClearBannerShows) {
     Picture shot;
     std::string error;
     ASSERT_TRUE(ReadPng(scratch.path + "/shot-0001.png", &shot, &error)) << error;
-    const Picture banner = ResourcePicture(CLEAR_BANNER);
-    const Picture mask = ResourcePicture(CLEAR_BANNER_MASK);
+    BmpFile banner, mask;
+    ASSERT_EQ(ReadBmp4(VELKOR2_RESOURCE_DIR "/114-clear-banner.bmp", banner), "");
+    ASSERT_EQ(ReadBmp4(VELKOR2_RESOURCE_DIR "/115-clear-banner-mask.bmp", mask), "");
+    // Where the mask is black the banner's own pixels are drawn.
     int banner_pixels = 0;
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
-            if (mask.At(x, y) == 0) {
+            if (mask.palette[mask.at(x, y)] == 0) {
                 ++banner_pixels;
-                ASSERT_EQ(shot.At(BANNER_X + x, BANNER_Y + y), banner.At(x, y)) << x << "," << y;
+                ASSERT_EQ(shot.At(BANNER_X + x, BANNER_Y + y), banner.palette[banner.at(x, y)])
+                    << x << "," << y;
             }
     EXPECT_GT(banner_pixels, 500);
 }
