@@ -3,16 +3,14 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/backend.h"
-
 namespace {
 
 constexpr int KEY_X = 0x58;  // fast scroll
 
 }  // namespace
 
-GameStepper::GameStepper(HWND window, std::vector<int> keys)
-    : window_(window), keys_(std::move(keys)) {}
+GameStepper::GameStepper(HWND window, SolverHost& host, std::vector<int> keys)
+    : window_(window), host_(host), keys_(std::move(keys)) {}
 
 GameState WithoutBall(const GameState& state) {
     GameState rest = state;
@@ -27,16 +25,24 @@ bool SameState(const GameState& a, const GameState& b) {
 }
 
 void GameStepper::Deliver(InputKind kind, int key) {
-    QueueInput({kind, static_cast<std::uint32_t>(key)});
+    host_.Deliver({kind, static_cast<std::uint32_t>(key)});
     MSG message;
-    // What was just queued comes out ahead of any paint.
+    // No paint is pending here, so the poll takes the event from the host.
     if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
 }
 
+void GameStepper::Validate() {
+    PAINTSTRUCT paint;
+    BeginPaint(window_, &paint);
+    EndPaint(window_, &paint);
+}
+
 void GameStepper::Tick(const GameState& from, KeyMask held) {
+    // The paint of a state given up is never drawn; the keys must not queue behind it.
+    if (paint_due_) Validate();
     game = from;
     for (std::size_t i = 0; i < keys_.size(); ++i)
         if ((held_ >> i & 1) != 0 && (held >> i & 1) == 0) Deliver(InputKind::KeyUp, keys_[i]);
@@ -47,6 +53,7 @@ void GameStepper::Tick(const GameState& from, KeyMask held) {
     Deliver(InputKind::KeyDown, KEY_X);
     Deliver(InputKind::KeyUp, KEY_X);
     SendMessageA(window_, WM_TIMER, 0, 0);
+    paint_due_ = true;
     ++ticks_;
 }
 
@@ -58,11 +65,15 @@ void GameStepper::Paint() {
         game = painted_after_;
         game.ball_x = ball_x;
         game.ball_y = ball_y;
+        // The frame is not drawn again, but the window counts as painted.
+        Validate();
+        paint_due_ = false;
         return;
     }
     MSG message;
     // The tick left the window invalid: the poll's next message is its paint.
     if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    paint_due_ = false;
     ++paints_;
     painted_ = true;
     painted_before_ = before;

@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "events/input_event.h"
 #include "game/game_state.h"
 #include "game/platform_calls.h"
-#include "platform/input_event.h"
+#include "tools/solve/solver_host.h"
 
 // Held keys, one bit for each entry of the stepper's key list.
 using KeyMask = std::uint32_t;
 
 class GameStepper {
   public:
-    GameStepper(HWND window, std::vector<int> keys);
+    GameStepper(HWND window, SolverHost& host, std::vector<int> keys);
 
     // From `from`, the keys of `held` down and X pressed after them, one tick; `game` then
     // holds what the tick left.
@@ -31,10 +32,13 @@ class GameStepper {
 
   private:
     void Deliver(InputKind kind, int key);
+    void Validate();
 
     HWND window_;
+    SolverHost& host_;
     std::vector<int> keys_;
     KeyMask held_ = 0;
+    bool paint_due_ = false;  // the last tick's paint has not run
     bool painted_ = false;
     GameState painted_before_{};
     GameState painted_after_{};

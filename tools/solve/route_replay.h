@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay_file.h"
+#include "replay/replay_file.h"
 #include "tools/solve/game_stepper.h"
 
 // The loop tick after which the start key comes: the paint that the level command asks for

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/shell.h"
-#include "platform/output_file.h"
+#include "cli/output_file.h"
 #include "tools/solve/route_replay.h"
 #include "tools/solve/route_search.h"
-#include "tools/solve/solver_backend.h"
+#include "tools/solve/solver_host.h"
 
 namespace {
 
@@ -91,18 +91,18 @@ int main(int argc, char** argv) {
     const auto began = std::chrono::steady_clock::now();
     const Replay start = RouteStart(level);
     SearchResult result;
-    SolverBackend backend(start, [&](HWND window) {
-        GameStepper stepper(window, STEERING_KEYS);
+    SolverHost host(start, [&](HWND window, SolverHost& searching_host) {
+        GameStepper stepper(window, searching_host, STEERING_KEYS);
         // A copy: every tick of the search starts by overwriting the game's state.
         const GameState run_start = game;
         result = SearchRoute(stepper, run_start, MAX_TICKS);
         result.ticks = stepper.ticks();
         result.paints = stepper.paints();
     });
-    SetBackend(&backend);
+    SetHost(&host);
     char no_arguments[] = "";
     WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
-    SetBackend(nullptr);
+    SetHost(nullptr);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - began;
     Report(level, result, seconds.count());
 
