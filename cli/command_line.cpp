@@ -54,6 +54,24 @@ bool ParseSpeed(const std::string& text, int* speed) {
     return true;
 }
 
+// --demo with its optional LEVEL, 1 when none follows.
+bool TakeDemoLevel(int argc, const char* const* argv, int* index, int* level, std::string* error) {
+    if (*level != 0) {
+        *error = "--demo is given twice";
+        return false;
+    }
+    *level = 1;
+    std::string_view next = *index + 1 < argc ? argv[*index + 1] : "--";
+    if (next.substr(0, 2) == "--") return true;
+    ++*index;
+    if (next.size() != 1 || next[0] < '1' || next[0] > '3') {
+        *error = "--demo LEVEL must be 1, 2 or 3, not '" + std::string(next) + "'";
+        return false;
+    }
+    *level = next[0] - '0';
+    return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
@@ -90,6 +108,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
         else if (argument == "--replay")
             ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.replay_path, error);
+        else if (argument == "--demo")
+            ok = TakeDemoLevel(argc, argv, &i, &parsed.demo_level, error);
         else if (argument == "--trace")
             ok = TakeValue(argc, argv, &i, argument, "a FILE or -", &parsed.trace_path, error);
         else if (argument == "--shots")
@@ -125,8 +145,16 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
         *error = "--speed paces the ticks, --unpaced leaves them unpaced: give one of them";
         return false;
     }
+    if (parsed.demo_level != 0 && !parsed.replay_path.empty()) {
+        *error = "--demo plays a route of its own, not with --replay";
+        return false;
+    }
     if (headless) {
         parsed.mode = CommandLine::Mode::Headless;
+        if (parsed.demo_level != 0) {
+            *error = "--demo is for the desktop window, not with --headless";
+            return false;
+        }
         if (parsed.replay_path.empty()) {
             *error = "--headless needs --replay FILE";
             return false;
@@ -163,6 +191,8 @@ const char* HelpText() {
     return "Usage:\n"
            "  velkor2 [--speed N | --unpaced] [--scale N] [--record FILE] [--replay FILE]\n"
            "          [--trace FILE|-]\n"
+           "  velkor2 --demo [LEVEL] [--speed N | --unpaced] [--scale N] [--record FILE]\n"
+           "          [--trace FILE|-]\n"
            "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
            "          [--video OUT [--video-scale N] [--speed N]]\n"
            "  velkor2 --help | --version\n"
@@ -198,6 +228,8 @@ const char* HelpText() {
            "  --record FILE    when the game ends, write every input as a replay file\n"
            "  --replay FILE    play a replay file back; after its last event the keyboard\n"
            "                   takes over\n"
+           "  --demo [LEVEL]   play the built-in shortest route through LEVEL (1 to 3,\n"
+           "                   1 when not given); then the keyboard takes over\n"
            "  The window remembers its scale, fullscreen and speed in\n"
            "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given win.\n"
            "\n"

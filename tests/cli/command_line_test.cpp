@@ -75,6 +75,26 @@ TEST(CommandLine, AVideoTakesItsScaleAndSpeedFromTheEdgesOfTheirRanges) {
     }
 }
 
+TEST(CommandLine, DemoTakesAnOptionalLevel) {
+    const struct {
+        std::vector<const char*> arguments;
+        int level;
+    } cases[] = {{{"--demo"}, 1},
+                 {{"--demo", "3"}, 3},
+                 {{"--demo", "2", "--unpaced"}, 2},
+                 {{"--demo", "--scale", "2"}, 1},
+                 {{"--record", "out", "--demo", "1", "--trace", "t"}, 1},
+                 {{"--unpaced"}, 0}};
+    for (const auto& demo : cases) {
+        CommandLine parsed;
+        std::string error;
+        ASSERT_TRUE(Parse(demo.arguments, &parsed, &error)) << error;
+        EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
+        EXPECT_EQ(parsed.demo_level, demo.level) << demo.arguments.size();
+        EXPECT_EQ(parsed.replay_path, "");
+    }
+}
+
 TEST(CommandLine, HelpAndVersion) {
     CommandLine parsed;
     std::string error;
@@ -84,8 +104,9 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Version);
     std::string help = HelpText();
     for (const char* flag :
-         {"--unpaced", "--scale N", "--speed N", "--record FILE", "--replay FILE", "--headless",
-          "--trace FILE|-", "--shots DIR", "--video OUT", "--video-scale N", "--help", "--version"})
+         {"--unpaced", "--scale N", "--speed N", "--record FILE", "--replay FILE", "--demo [LEVEL]",
+          "--headless", "--trace FILE|-", "--shots DIR", "--video OUT", "--video-scale N", "--help",
+          "--version"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -122,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                "--scale is for the desktop window, not with --headless"},
         Misuse{{"--headless", "--replay", "r", "--record", "o"},
                "--record is for the desktop window, not with --headless"},
+        Misuse{{"--demo", "4"}, "--demo LEVEL must be 1, 2 or 3, not '4'"},
+        Misuse{{"--demo", "0"}, "--demo LEVEL must be 1, 2 or 3, not '0'"},
+        Misuse{{"--demo", "level.replay"}, "--demo LEVEL must be 1, 2 or 3, not 'level.replay'"},
+        Misuse{{"--demo", "--demo"}, "--demo is given twice"},
+        Misuse{{"--demo", "--replay", "r"}, "--demo plays a route of its own, not with --replay"},
+        Misuse{{"--headless", "--demo", "2"},
+               "--demo is for the desktop window, not with --headless"},
         Misuse{{"--scale", "0"}, "--scale must be 1, 2, 3 or 4, not '0'"},
         Misuse{{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not '5'"},
         Misuse{{"--scale", "02"}, "--scale must be 1, 2, 3 or 4, not '02'"},
