@@ -17,6 +17,7 @@
 #include "game/game_state.h"
 #include "hosts/gtk/gtk_host.h"
 #include "hosts/headless/headless_host.h"
+#include "linux/demo_routes.h"
 #include "pacing/tick_schedule.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
@@ -124,9 +125,14 @@ int RunHeadless(const CommandLine& command_line) {
 int RunDesktop(const CommandLine& command_line) {
     std::string error;
     Replay replay;
-    bool replaying = !command_line.replay_path.empty();
-    if (replaying && !LoadReplay(command_line.replay_path, &replay, &error))
+    bool replaying = !command_line.replay_path.empty() || command_line.demo_level != 0;
+    if (command_line.demo_level != 0) {
+        const std::string name = "the route of level " + std::to_string(command_line.demo_level);
+        if (!ParseReplay(DemoRoute(command_line.demo_level), name, &replay, &error))
+            return FailReplay(error);
+    } else if (replaying && !LoadReplay(command_line.replay_path, &replay, &error)) {
         return FailReplay(error);
+    }
     // A stop signal closes the window as the close box does: the recording is kept.
     CatchStopSignals();
     OutputFile record;
