@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "linux/demo_routes.h"
 #include "tests/resources/bmp_reader.h"
+#include "tests/support/file_text.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
@@ -73,5 +75,16 @@ TEST_P(RouteTest, TheBallStaysOnTheScreenToTheGoalAndTheClearBannerShows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RouteTest, testing::Values(1, 2, 3));
+
+TEST(DemoRouteTest, TheProgramHasEachCommittedRouteBuiltIn) {
+    for (int level = 1; level <= 3; ++level) {
+        const std::string route =
+            FileText(RELIABILITY_REPLAYS "/clear-level-" + std::to_string(level) + ".replay");
+        ASSERT_FALSE(route.empty()) << level;
+        EXPECT_TRUE(DemoRoute(level) == route) << level;
+    }
+    EXPECT_TRUE(DemoRoute(0).empty());
+    EXPECT_TRUE(DemoRoute(4).empty());
+}
 
 }  // namespace

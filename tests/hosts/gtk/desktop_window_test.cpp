@@ -273,6 +273,27 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,"), std::string::npos);
 }
 
+TEST_F(DesktopWindowTest, DemoPlaysTheLevelsRouteToTheGoalThenHandsOverToTheKeyboard) {
+    const std::string route = FileText(VELKOR2_ROUTES "/clear-level-3.replay");
+    ASSERT_FALSE(route.empty());
+    const Picture cleared = HeadlessShot(route.substr(route.find('\n') + 1));
+    const pid_t game =
+        x_.Launch({VELKOR2_PROGRAM, "--demo", "3", "--unpaced", "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(GrabWhenEqual(window, cleared) == cleared) << "the clear banner frame";
+    Focus(window);
+    Type({"F10", "Down", "Down", "Return"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string trace = FileText(Path("live.jsonl"));
+    const std::size_t goal = trace.find("\"goal_reached\":1");
+    ASSERT_NE(goal, std::string::npos) << trace.substr(0, 400);
+    const std::size_t line = trace.rfind('\n', goal) + 1;
+    const std::string goal_tick = "{\"ev\":\"tick\",\"w\":0,\"t\":500,";
+    EXPECT_EQ(trace.compare(line, goal_tick.size(), goal_tick), 0) << trace.substr(line, 100);
+    EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40001,", goal), std::string::npos);
+}
+
 TEST_F(DesktopWindowTest, FocusedAfterAReplayThatLeftTheGameInactiveTheGameRuns) {
     // Focus given during the replay or after it, the game must take it once the replay ends.
     WriteText(Path("inactive.replay"), "velkor2-replay 1\n30 activate 0\n");
