@@ -3,11 +3,7 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-constexpr int KEY_X = 0x58;  // fast scroll
-
-}  // namespace
+#include "game/keys.h"
 
 GameStepper::GameStepper(HWND window, SolverHost& host, std::vector<int> keys)
     : window_(window), host_(host), keys_(std::move(keys)) {}

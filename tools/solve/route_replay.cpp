@@ -1,10 +1,9 @@
 #include "tools/solve/route_replay.h"
 
 #include "app/commands.h"
+#include "game/keys.h"
 
 namespace {
-
-constexpr std::uint32_t KEY_X = 0x58;
 
 void Add(Replay* replay, std::uint32_t tick, InputKind kind, std::uint32_t argument) {
     replay->events.push_back({tick, {kind, argument}});
