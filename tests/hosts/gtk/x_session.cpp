@@ -58,9 +58,11 @@ bool XSession::Start(std::string* error) {
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        // Large enough for the window at --scale 2.
+        // Large enough for the window at --scale 2. Without -noreset the server resets each
+        // time its last client leaves, and drops a client still connecting then (the game
+        // while xdotool polls for its window): "cannot open the display".
         Exec({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24",
-              "-nolisten", "tcp"});
+              "-nolisten", "tcp", "-noreset"});
     }
     close(ready[1]);
     std::string number;
