@@ -19,7 +19,7 @@ command -v Xvfb >/dev/null || { echo "key_latency.sh: Xvfb is not installed" >&2
 work=$(mktemp -d)
 cc -O2 -o "$work/probe" "$(dirname "$0")/key_press_probe.c" -lX11 -lXtst
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 server=$!
 trap 'kill $game $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 game=

@@ -15,7 +15,7 @@ command -v Xvfb >/dev/null || { echo "speed.sh: Xvfb is not installed" >&2; exit
 
 work=$(mktemp -d)
 display_file=$work/display
-Xvfb -displayfd 3 -screen 0 1600x1500x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1500x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done

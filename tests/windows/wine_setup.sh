@@ -21,9 +21,11 @@ wait_for() {  # SECONDS COMMAND...
   done
 }
 
-# On whatever display number is free.
+# On whatever display number is free; never reset (a reset as its last client leaves drops one
+# still connecting).
 start_x_server() {
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    5>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$(head -n1 "$work/display")
