@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the release of the commit checked out into dist/:
+#   velkor2-VERSION.tar.gz      the source (git archive), with its version in VERSION
+#   velkor2_VERSION_amd64.deb   the program as scripts/play.sh builds it, packaged by CPack
+#   Velkor2-VERSION-win32.zip   Velkor2.exe, README.txt and LICENSE.txt
+#   velkor2-VERSION-web.tar.gz  the static web folder, when the source has a web build
+#   SHA256SUMS
+# Everything is built from the source tarball, so what is not committed is not in the release.
+# The version comes from git describe (cmake/version.cmake).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$SECONDS
+
+git rev-parse --verify -q HEAD >/dev/null ||
+  { echo "release: $PWD is not a git clone; the release is made from one" >&2; exit 1; }
+scripts/install-packages.sh scripts/release-packages.txt
+version=$(cmake -D SOURCE="$PWD" -P cmake/version.cmake)
+[[ -z $(git status --porcelain --untracked-files=no) ]] ||
+  echo "release: uncommitted changes are left out of $version" >&2
+# Dates inside the packages are the commit's, so the same commit gives the same files.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+echo "release: velkor2 $version"
+
+work=build/release
+rm -rf "$work" dist
+mkdir -p "$work" dist
+dist=$(realpath dist)
+
+name=velkor2-$version
+echo "$version" >"$work/VERSION"
+git archive --format=tar.gz --prefix="$name/" --add-file="$work/VERSION" -o "$dist/$name.tar.gz" HEAD
+tar -xzf "$dist/$name.tar.gz" -C "$work"
+src=$(realpath "$work/$name")
+work=$(realpath "$work")
+
+# --- the Debian package, with Debian's hardening flags
+(
+  cd "$src"
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
+    scripts/play-build.sh "$work/linux" -DVELKOR2_INSTALL_BINDIR=games
+)
+(cd "$work/linux" && cpack -G DEB >/dev/null)
+cp "$work/linux/package/velkor2_${version}_amd64.deb" "$dist/"
+
+# --- the Windows zip
+cmake -S "$src" -B "$work/win" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.toolchain.cmake" \
+  >/dev/null
+cmake --build "$work/win" -j"$(nproc)" >/dev/null
+zip_dir=$work/zip
+mkdir -p "$zip_dir"
+i686-w64-mingw32-strip -o "$zip_dir/Velkor2.exe" "$work/win/Velkor2.exe"
+# Notepad reads either line ending today, older ones only CRLF.
+sed "s/@VERSION@/$version/; s/\$/\r/" "$src/packaging/README-windows.txt" >"$zip_dir/README.txt"
+sed 's/$/\r/' "$src/LICENSE" >"$zip_dir/LICENSE.txt"
+touch -d "@$SOURCE_DATE_EPOCH" "$zip_dir"/*
+(cd "$zip_dir" && zip -q -X "$dist/Velkor2-$version-win32.zip" Velkor2.exe README.txt LICENSE.txt)
+
+# --- the web folder
+if [[ -f $src/scripts/web.sh ]]; then
+  echo "release: the web build is not packaged yet" >&2
+  exit 1
+else
+  echo "release: this source has no web build (scripts/web.sh); no web tarball"
+fi
+
+(cd "$dist" && sha256sum -- * >"$work/SHA256SUMS" && mv "$work/SHA256SUMS" .)
+echo "release: built in $((SECONDS - started)) s:"
+(cd "$dist" && ls -l --time-style=+ -- * | awk '{ printf "  %9d  %s\n", $5, $NF }')
