@@ -40,7 +40,7 @@ present=$(cd "$dist" && ls | grep -vx SHA256SUMS | sort)
 # --- the Debian package
 step "lintian"
 lintian_status=0
-lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/  /' || true
 ((lintian_status == 0)) || fail "lintian finds errors or warnings"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
