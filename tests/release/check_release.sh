@@ -73,7 +73,7 @@ unzip -q "$zip" -d "$work/zip"
 exe=$work/zip/Velkor2.exe
 file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' ||
   fail "Velkor2.exe is $(file -b "$exe")"
-strings -el "$exe" | grep -qx "$version" || fail "Velkor2.exe's version resource is not $version"
+strings -el "$exe" | grep -Fqx "$version" || fail "Velkor2.exe's version resource is not $version"
 grep -q "MIT License" "$work/zip/LICENSE.txt" || fail "LICENSE.txt is not the licence"
 step "Wine session of the zip's exe against the packaged program"
 bash tests/windows/wine_session.sh "$exe" "$game" "$frame_match" "$PWD/build/release-wine-failure" \
