@@ -3,7 +3,7 @@
 #   velkor2-VERSION.tar.gz      the source (git archive), with its version in VERSION
 #   velkor2_VERSION_amd64.deb   the program as scripts/play.sh builds it, packaged by CPack
 #   Velkor2-VERSION-win32.zip   Velkor2.exe, README.txt and LICENSE.txt
-#   velkor2-VERSION-web.tar.gz  the static web folder, when the source has a web build
+#   velkor2-VERSION-web.tar.gz  the static web folder, when the source has the web build
 #   SHA256SUMS
 # Everything is built from the source tarball, so what is not committed is not in the release.
 # The version comes from git describe (cmake/version.cmake).
@@ -59,12 +59,16 @@ sed 's/$/\r/' "$src/LICENSE" >"$zip_dir/LICENSE.txt"
 touch -d "@$SOURCE_DATE_EPOCH" "$zip_dir"/*
 (cd "$zip_dir" && zip -q -X "$dist/Velkor2-$version-win32.zip" Velkor2.exe README.txt LICENSE.txt)
 
-# --- the web folder
-if [[ -f $src/scripts/web.sh ]]; then
-  echo "release: the web build is not packaged yet" >&2
-  exit 1
+# --- the web folder, when the source has the web build
+if [[ -f $src/web/CMakeLists.txt ]]; then
+  emcmake cmake -S "$src" -B "$work/web" -DVELKOR2_TESTS=OFF >/dev/null
+  cmake --build "$work/web" --target velkor2_web -j"$(nproc)" >/dev/null
+  [[ -f $work/web/dist/index.html ]] || { echo "release: the web build made no dist/index.html" >&2; exit 1; }
+  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --transform="s|^dist|velkor2-$version-web|" -C "$work/web" -cf - dist |
+    gzip -9n >"$dist/velkor2-$version-web.tar.gz"
 else
-  echo "release: this source has no web build (scripts/web.sh); no web tarball"
+  echo "release: this source has no web build (web/CMakeLists.txt); no web tarball"
 fi
 
 (cd "$dist" && sha256sum -- * >"$work/SHA256SUMS" && mv "$work/SHA256SUMS" .)
