@@ -61,10 +61,17 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zip_dir"/*
 
 # --- the web folder, when the source has the web build
 if [[ -f $src/web/CMakeLists.txt ]]; then
-  emcmake cmake -S "$src" -B "$work/web" -DVELKOR2_TESTS=OFF >/dev/null
+  # The tested build type without its debug information, which would triple the download.
+  # emcmake's own emulator adds a flag that Debian's node rejects; emscripten's optimiser
+  # finds its acorn among Debian's node modules.
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S "$src" -B "$work/web" -DVELKOR2_TESTS=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
   cmake --build "$work/web" --target velkor2_web -j"$(nproc)" >/dev/null
   [[ -f $work/web/dist/index.html ]] || { echo "release: the web build made no dist/index.html" >&2; exit 1; }
   tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode=u+rwX,go+rX,go-w \
     --transform="s|^dist|velkor2-$version-web|" -C "$work/web" -cf - dist |
     gzip -9n >"$dist/velkor2-$version-web.tar.gz"
 else

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release with scripts/release.sh and checks what it made, in a scratch folder:
 # lintian passes the .deb; the .deb holds every file and its program plays a replay to the
-# expected trace; the zip's exe is PE32 with the same version and plays under Wine; the source
-# tarball builds and passes the headless tests; SHA256SUMS covers all of them.
+# expected trace; the zip's exe is PE32 with the same version and plays under Wine; the web
+# tarball holds the page when there is a web build; the source tarball builds and passes the
+# headless tests; SHA256SUMS covers all of them.
 #   check_release.sh TEST-BUILD-DIR   (the ordinary build, for the Wine session's frame_match)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,6 +31,18 @@ for file in "$deb" "$zip" "$source" "$dist/SHA256SUMS"; do
   [[ -s $file ]] || { echo "check_release: $file was not made" >&2; exit 1; }
   echo "  $(stat -c %s "$file") bytes  ${file#"$PWD/"}"
 done
+
+# --- the web folder, when the source has the web build
+web=$dist/velkor2-$version-web.tar.gz
+if [[ -f web/CMakeLists.txt ]]; then
+  listing=$(tar -tzf "$web" 2>/dev/null) || fail "no web tarball, though there is a web build"
+  for file in index.html velkor2.js velkor2.wasm; do
+    grep -qx "velkor2-$version-web/$file" <<<"$listing" || fail "the web tarball has no $file"
+  done
+  echo "  $(stat -c %s "$web" 2>/dev/null) bytes  ${web#"$PWD/"}"
+else
+  [[ ! -e $web ]] || fail "a web tarball without a web build"
+fi
 
 # --- the checksums cover every package, and hold
 listed=$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort)
