@@ -11,9 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 
+scripts/install-packages.sh scripts/release-packages.txt
 git rev-parse --verify -q HEAD >/dev/null ||
   { echo "release: $PWD is not a git clone; the release is made from one" >&2; exit 1; }
-scripts/install-packages.sh scripts/release-packages.txt
 version=$(cmake -D SOURCE="$PWD" -P cmake/version.cmake)
 [[ -z $(git status --porcelain --untracked-files=no) ]] ||
   echo "release: uncommitted changes are left out of $version" >&2
