@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 started=$SECONDS
 
 scripts/install-packages.sh scripts/release-packages.txt
-git rev-parse --verify -q HEAD >/dev/null ||
+top=$(git rev-parse --show-toplevel 2>/dev/null) && [[ $(realpath "$top") == "$(realpath .)" ]] ||
   { echo "release: $PWD is not a git clone; the release is made from one" >&2; exit 1; }
 version=$(cmake -D SOURCE="$PWD" -P cmake/version.cmake)
 [[ -z $(git status --porcelain --untracked-files=no) ]] ||
