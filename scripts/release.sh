@@ -61,12 +61,10 @@ touch -d "@$SOURCE_DATE_EPOCH" "$zip_dir"/*
 
 # --- the web folder, when the source has the web build
 if [[ -f $src/web/CMakeLists.txt ]]; then
-  # The tested build type without its debug information, which would triple the download.
-  # emcmake's own emulator adds a flag that Debian's node rejects; emscripten's optimiser
-  # finds its acorn among Debian's node modules.
+  # As the test command builds and tests it. emcmake's own emulator adds a flag that Debian's
+  # node rejects; emscripten's optimiser finds its acorn among Debian's node modules.
   export NODE_PATH=/usr/share/nodejs
-  emcmake cmake -S "$src" -B "$work/web" -DVELKOR2_TESTS=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  emcmake cmake -S "$src" -B "$work/web" -DCMAKE_BUILD_TYPE=Release -DVELKOR2_TESTS=OFF \
     -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
   cmake --build "$work/web" --target velkor2_web -j"$(nproc)" >/dev/null
   [[ -f $work/web/dist/index.html ]] || { echo "release: the web build made no dist/index.html" >&2; exit 1; }
