@@ -61,9 +61,10 @@ dpkg-deb -f "$deb" Depends | grep -q libgtk-3-0 || fail "no computed dependency 
 root=$work/deb
 dpkg-deb -x "$deb" "$root"
 for file in usr/games/velkor2 usr/share/applications/velkor2.desktop \
-  usr/share/icons/hicolor/64x64/apps/velkor2.png usr/share/man/man6/velkor2.6.gz \
+  usr/share/man/man6/velkor2.6.gz \
   usr/share/metainfo/org.velkor2.velkor2.metainfo.xml usr/share/doc/velkor2/copyright \
-  usr/share/doc/velkor2/changelog.gz; do
+  usr/share/doc/velkor2/changelog.gz $(printf 'usr/share/icons/hicolor/%sx%s/apps/velkor2.png ' \
+  16 16 22 22 24 24 32 32 48 48 64 64 128 128 256 256); do
   [[ -s $root/$file ]] || fail "the package has no $file"
 done
 desktop-file-validate "$root/usr/share/applications/velkor2.desktop" || fail "bad desktop entry"

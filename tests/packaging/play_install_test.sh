@@ -19,9 +19,10 @@ cmake --install "$work/build" --prefix "$work/prefix" >"$work/install.log" 2>&1 
 
 prefix=$work/prefix
 for file in bin/velkor2 share/applications/velkor2.desktop \
-  share/icons/hicolor/64x64/apps/velkor2.png share/man/man6/velkor2.6.gz \
+  share/man/man6/velkor2.6.gz \
   share/metainfo/org.velkor2.velkor2.metainfo.xml share/doc/velkor2/copyright \
-  share/doc/velkor2/changelog.gz; do
+  share/doc/velkor2/changelog.gz $(printf 'share/icons/hicolor/%sx%s/apps/velkor2.png ' \
+  16 16 22 22 24 24 32 32 48 48 64 64 128 128 256 256); do
   [[ -s $prefix/$file ]] || fail "$file is not installed"
 done
 desktop-file-validate "$prefix/share/applications/velkor2.desktop" ||
