@@ -5,5 +5,6 @@
 set -euo pipefail
 build=$(realpath -m "$1"); shift
 cd "$(dirname "$0")/.."
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TESTS=OFF -DVELKOR2_BENCH=OFF "$@" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TESTS=OFF -DVELKOR2_BENCH=OFF \
+  "$@" >/dev/null
 cmake --build "$build" --target velkor2 -j"$(nproc)"

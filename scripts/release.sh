@@ -29,7 +29,8 @@ dist=$(realpath dist)
 
 name=velkor2-$version
 echo "$version" >"$work/VERSION"
-git archive --format=tar.gz --prefix="$name/" --add-file="$work/VERSION" -o "$dist/$name.tar.gz" HEAD
+git archive --format=tar.gz --prefix="$name/" --add-file="$work/VERSION" -o "$dist/$name.tar.gz" \
+  HEAD
 tar -xzf "$dist/$name.tar.gz" -C "$work"
 src=$(realpath "$work/$name")
 work=$(realpath "$work")
@@ -67,7 +68,8 @@ if [[ -f $src/web/CMakeLists.txt ]]; then
   emcmake cmake -S "$src" -B "$work/web" -DCMAKE_BUILD_TYPE=Release -DVELKOR2_TESTS=OFF \
     -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null
   cmake --build "$work/web" --target velkor2_web -j"$(nproc)" >/dev/null
-  [[ -f $work/web/dist/index.html ]] || { echo "release: the web build made no dist/index.html" >&2; exit 1; }
+  [[ -f $work/web/dist/index.html ]] ||
+    { echo "release: the web build made no dist/index.html" >&2; exit 1; }
   tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
     --mode=u+rwX,go+rX,go-w \
     --transform="s|^dist|velkor2-$version-web|" -C "$work/web" -cf - dist |

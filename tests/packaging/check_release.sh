@@ -20,9 +20,10 @@ fail() { echo "check_release: FAIL: $*" >&2; failures=$((failures + 1)); }
 step() { echo "[$((SECONDS - started))s] check_release: $*"; }
 
 bash scripts/release.sh >"$work/release.log" 2>&1 ||
-  { tail -n 30 "$work/release.log" >&2; echo "check_release: scripts/release.sh failed" >&2; exit 1; }
+  { tail -n 30 "$work/release.log" >&2; echo "check_release: release.sh failed" >&2; exit 1; }
 version=$(sed -n 's/^release: velkor2 //p' "$work/release.log")
-step "released $version in $(sed -n 's/^release: built in \([0-9]*\) s:$/\1/p' "$work/release.log") s"
+seconds=$(sed -n 's/^release: built in \([0-9]*\) s:$/\1/p' "$work/release.log")
+step "released $version in $seconds s"
 dist=$PWD/dist
 deb=$dist/velkor2_${version}_amd64.deb
 zip=$dist/Velkor2-$version-win32.zip
@@ -83,7 +84,7 @@ step "the .deb holds every file; its program plays the examples to their traces"
 # --- the Windows zip
 unzip -q "$zip" -d "$work/zip"
 (cd "$work/zip" && ls | sort | tr '\n' ' ') | grep -qx 'LICENSE.txt README.txt Velkor2.exe ' ||
-  fail "the zip holds $(cd "$work/zip" && ls | tr '\n' ' '), not Velkor2.exe, README.txt, LICENSE.txt"
+  fail "the zip holds $(cd "$work/zip" && ls | tr '\n' ' ')not Velkor2.exe, README.txt, LICENSE.txt"
 exe=$work/zip/Velkor2.exe
 file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' ||
   fail "Velkor2.exe is $(file -b "$exe")"

@@ -31,7 +31,8 @@ second=$(commit second)
 expect "two commits, no tag" "$repo" "1.0.0~2.g$second"
 git tag v0.9-beta
 expect "a tag not of the form vMAJOR.MINOR.PATCH" "$repo" "1.0.0~2.g$second"
-tr -s ' \n' ' ' <"$work/stderr" | grep -q 'is not vMAJOR.MINOR.PATCH' || fail "no warning about the tag v0.9-beta"
+tr -s ' \n' ' ' <"$work/stderr" | grep -q 'is not vMAJOR.MINOR.PATCH' ||
+  fail "no warning about the tag v0.9-beta"
 git tag -a -m release v1.0.0
 expect "on the tag" "$repo" "1.0.0"
 third=$(commit third)
