@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 
-scripts/install-packages.sh scripts/release-packages.txt
+scripts/install-packages.sh scripts/play-packages.txt scripts/release-packages.txt
 top=$(git rev-parse --show-toplevel 2>/dev/null) && [[ $(realpath "$top") == "$(realpath .)" ]] ||
   { echo "release: $PWD is not a git clone; the release is made from one" >&2; exit 1; }
 version=$(cmake -D SOURCE="$PWD" -P cmake/version.cmake)
