@@ -94,7 +94,8 @@ step "Wine session of the zip's exe against the packaged program"
 bash tests/windows/wine_session.sh "$exe" "$game" "$frame_match" "$PWD/build/release-wine-failure" \
   >"$work/wine.log" 2>&1 || fail "the zip's exe under Wine: $(tail -n 3 "$work/wine.log")"
 
-# --- the source tarball, built without git, headless only
+# --- the source tarball, built without git, headless only. Wine is checked on the zip above;
+# the minute of encoding every frame in every video format stays with the ordinary suite.
 step "building the source tarball's headless tests"
 tar -xzf "$source" -C "$work"
 tree=$work/velkor2-$version
@@ -102,7 +103,7 @@ tree=$work/velkor2-$version
 (
   cmake -S "$tree" -B "$tree/build" -DVELKOR2_DESKTOP=OFF -DVELKOR2_BENCH=OFF &&
     cmake --build "$tree/build" -j"$(nproc)" &&
-    ctest --test-dir "$tree/build" -j"$(nproc)" -E '^(windows\.|ExeLayout\.)' --output-on-failure
+    ctest --test-dir "$tree/build" -j"$(nproc)" -E '^(windows\.|ExeLayout\.|VideoFramesTest\.)' --output-on-failure
 ) >"$work/source.log" 2>&1 || fail "the source tarball: $(tail -n 20 "$work/source.log")"
 grep -E '^[0-9]+% tests passed' "$work/source.log" | sed 's/^/  /'
 [[ $("$tree/build/velkor2" --version 2>/dev/null) == "velkor2 $version" ]] ||
