@@ -70,11 +70,22 @@ def includes_of(path):
             if m]
 
 
+def source_files(root):
+    """The C++ files git tracks; in a source tarball, which has no git, all outside build*/."""
+    top = subprocess.run(["git", "-C", str(root), "rev-parse", "--show-toplevel"],
+                         capture_output=True, text=True)
+    if top.returncode == 0 and pathlib.Path(top.stdout.strip()).resolve() == root:
+        return subprocess.run(["git", "-C", str(root), "ls-files", "*.cpp", "*.h"],
+                              capture_output=True, text=True, check=True).stdout.split()
+    return sorted(path.relative_to(root).as_posix() for pattern in ("*.cpp", "*.h")
+                  for path in root.rglob(pattern)
+                  if not path.relative_to(root).parts[0].startswith("build"))
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
     allowed = read_map(root / "HACKING.md")
-    listed = subprocess.run(["git", "-C", str(root), "ls-files", "*.cpp", "*.h"],
-                            capture_output=True, text=True, check=True).stdout.split()
+    listed = source_files(root)
     faults = []
     # The map itself must run one way. A single file named in it stands for itself, with what
     # it includes as its edges.

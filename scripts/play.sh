@@ -4,6 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh scripts/play-packages.txt
-cmake -S . -B build/play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TESTS=OFF -DVELKOR2_BENCH=OFF >/dev/null
-cmake --build build/play --target velkor2 -j"$(nproc)"
+scripts/play-build.sh build/play
 exec build/play/velkor2 "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the suite needs, checks the format, then builds and runs every test: the ordinary
-# build, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded
-# fuzzing run.
+# build, a check of the release, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run.
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,5 +27,6 @@ NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=R
   -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DVELKOR2_TESTS=ON -DVELKOR2_NATIVE_PROGRAM="$PWD/build/test/velkor2"
 NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$jobs"
 ctest --test-dir build/web --output-on-failure -j"$jobs" --timeout 900
+bash tests/packaging/check_release.sh build/test
 bash fuzz/run.sh build/fuzz
 run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_SANITIZE=ON -DVELKOR2_BENCH=OFF

@@ -1,5 +1,5 @@
 // What the cross build put into Velkor2.exe: a 32-bit GUI program needing only system DLLs,
-// with the game's 27 pictures, its Japanese menu and its icon as resources.
+// with the game's 27 pictures, its Japanese menu, its icon and its version as resources.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@ constexpr int32_t kBitmapType = 2;
 constexpr int32_t kMenuType = 4;
 constexpr int32_t kIconType = 3;
 constexpr int32_t kIconGroupType = 14;
+constexpr int32_t kVersionType = 16;
 constexpr uint16_t kJapanese = 1041;
 
 // Read once; a missing or broken exe fails each test with the reader's one-line reason.
@@ -176,6 +177,37 @@ TEST(ExeLayout, HoldsTheJapaneseMenu) {
                               Item(u"レベル３(&3)", 40005)}),
     };
     EXPECT_EQ(DecodeMenuTemplate(menus[0].data), expected);
+}
+
+// The value of a string in the version resource: after its UTF-16 key, aligned to 4 bytes.
+std::u16string VersionString(const std::vector<uint8_t>& data, const std::u16string& key) {
+    std::vector<uint8_t> needle;
+    for (char16_t unit : key + u'\0')
+        needle.push_back(static_cast<uint8_t>(unit)), needle.push_back(unit >> 8);
+    auto at = std::search(data.begin(), data.end(), needle.begin(), needle.end());
+    if (at == data.end()) return u"(no " + key + u")";
+    size_t i = (static_cast<size_t>(at - data.begin()) + needle.size() + 3) / 4 * 4;
+    std::u16string value;
+    for (; i + 1 < data.size() && (data[i] | data[i + 1]); i += 2)
+        value += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+    return value;
+}
+
+TEST(ExeLayout, CarriesTheBuildsVersion) {
+    std::vector<PeResource> versions = ResourcesOfType(kVersionType);
+    ASSERT_EQ(versions.size(), 1u);
+    const std::vector<uint8_t>& data = versions[0].data;
+    // The fixed part follows the 6-byte header and the key "VS_VERSION_INFO", padded.
+    ASSERT_GT(data.size(), 40u + 16u);
+    EXPECT_EQ(static_cast<uint32_t>(I32(data, 40)), 0xFEEF04BDu);
+    const int expected[4] = {VELKOR2_VERSION_NUMBERS};
+    const int32_t file_ms = I32(data, 48), file_ls = I32(data, 52);
+    EXPECT_EQ((std::array{file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF}),
+              (std::array{expected[0], expected[1], expected[2], expected[3]}));
+    const std::string version = VELKOR2_VERSION;
+    const std::u16string expected_text(version.begin(), version.end());
+    EXPECT_EQ(VersionString(data, u"ProductVersion"), expected_text);
+    EXPECT_EQ(VersionString(data, u"FileVersion"), expected_text);
 }
 
 }  // namespace
