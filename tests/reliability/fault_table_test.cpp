@@ -2,7 +2,6 @@
 // that says what and where, the exit status that tells it, and nothing left behind.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,16 +22,6 @@ namespace {
 
 const std::string PROGRAM = VELKOR2_PROGRAM;
 const std::string H = "velkor2-replay 1\n";
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -62,7 +51,7 @@ void Check(const Fault& fault, const std::string& program = PROGRAM) {
     ProgramRun run = RunIn(scratch.path, program, fault.arguments);
     EXPECT_EQ(run.status, fault.status) << fault.what;
     EXPECT_EQ(run.err, fault.error) << fault.what;
-    EXPECT_EQ(Entries(scratch.path), left) << fault.what;
+    EXPECT_EQ(VisibleEntries(scratch.path), left) << fault.what;
     if (!fault.replay.empty()) {
         EXPECT_EQ(FileText(scratch.path + "/r.replay"), fault.replay) << fault.what;
     }
@@ -178,7 +167,7 @@ TEST(FaultTable, AShotOnAFullFileSystemStopsTheRunAtOnce) {
     // tick, not the replay's last.
     const std::string last = run.out.substr(run.out.rfind('{'));
     EXPECT_NE(last.find("\"t\":0,"), std::string::npos) << last;
-    EXPECT_EQ(Entries(full), std::set<std::string>{});
+    EXPECT_EQ(VisibleEntries(full), std::set<std::string>{});
 }
 
 TEST(FaultTable, AStopSignalEndsAHeadlessRunWithOneLineAndNoTemporaryFile) {
@@ -200,16 +189,16 @@ TEST(FaultTable, AStopSignalEndsAHeadlessRunWithOneLineAndNoTemporaryFile) {
             _exit(127);
         }
         // The trace's temporary file shows the run under way.
-        for (int i = 0; i < 500 && Entries(scratch.path).size() < 2; ++i)
+        for (int i = 0; i < 500 && VisibleEntries(scratch.path).size() < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(Entries(scratch.path).size(), 2u) << name;
+        ASSERT_EQ(VisibleEntries(scratch.path).size(), 2u) << name;
         kill(run, number);
         int status = 0;
         waitpid(run, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << name;
         EXPECT_EQ(WEXITSTATUS(status), 128 + number) << name;
         EXPECT_EQ(FileText(err), std::string("velkor2: interrupted by ") + name + "\n");
-        EXPECT_EQ(Entries(scratch.path), std::set<std::string>{"long.replay"}) << name;
+        EXPECT_EQ(VisibleEntries(scratch.path), std::set<std::string>{"long.replay"}) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 // A fresh empty folder for one test, gone with all it holds when the test is done with it.
 #pragma once
 
+#include <set>
 #include <string>
 
 class ScratchFolder {
@@ -14,3 +15,6 @@ class ScratchFolder {
 
     const std::string path;
 };
+
+// The names in a folder, hidden ones left out: what a run left behind.
+std::set<std::string> VisibleEntries(const std::string& folder);

@@ -1,6 +1,5 @@
 // Every way a game in the window can end keeps what it recorded: each stop signal, the display
 // going away, a trace that cannot be written.
-#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -16,16 +15,6 @@
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
 
 bool ShowsBanner(const Picture& picture) {
     constexpr std::uint32_t BANNER_YELLOW = 0xFFFF00;  // only the start banner has it
@@ -100,7 +89,7 @@ TEST_F(DesktopEndingsTest, EachStopSignalClosesTheGameAsTheCloseBoxDoes) {
         const std::string recording = FileText(Path("played.replay"));
         EXPECT_TRUE(recording.ends_with(" close\n")) << name << recording;
         ExpectKeptAndValid(name);
-        EXPECT_EQ(Entries(folder_),
+        EXPECT_EQ(VisibleEntries(folder_),
                   (std::set<std::string>{"err", "live.jsonl", "played.replay", "replayed.jsonl"}))
             << name;
         for (const char* file : {"err", "live.jsonl", "played.replay", "replayed.jsonl"})
@@ -116,7 +105,7 @@ TEST_F(DesktopEndingsTest, TheDisplayGoingAwayKeepsTheRecordingAndSaysSo) {
     EXPECT_EQ(WaitForExit(game, 10), 1);
     EXPECT_EQ(FileText(Path("err")), "velkor2: lost the display " + display + "\n");
     ExpectKeptAndValid("display lost");
-    EXPECT_EQ(Entries(folder_),
+    EXPECT_EQ(VisibleEntries(folder_),
               (std::set<std::string>{"err", "live.jsonl", "played.replay", "replayed.jsonl"}));
 }
 
