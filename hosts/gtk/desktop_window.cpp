@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include <glib-unix.h>
 
@@ -67,6 +69,16 @@ std::string PictureName(const std::string& folder) {
     return path;
 }
 
+GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogField* fields,
+                                            gsize count, gpointer data) {
+    for (gsize i = 0; i < count; ++i) {
+        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0 &&
+            std::strstr(static_cast<const char*>(fields[i].value), "unexpectedly destroyed"))
+            return G_LOG_WRITER_HANDLED;
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 void DrawPauseMark(cairo_t* cairo, double left, double top, double width, double height) {
     cairo_set_source_rgba(cairo, 0, 0, 0, 0.5);
     cairo_rectangle(cairo, left, top, width, height);
@@ -105,6 +117,13 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+    // Another client destroying the native window (a task manager's close) is a close request
+    // too. Handled here, GTK keeps the widgets, which Close then destroys in order; GDK's
+    // warning about it would be a second line for an ordinary ending.
+    g_signal_connect(window_, "destroy-event", G_CALLBACK(OnDelete), this);
+    static bool warning_dropped = false;  // the writer can be set once in a process
+    if (!std::exchange(warning_dropped, true))
+        g_log_set_writer_func(DropWindowDestroyedWarning, nullptr, nullptr);
     g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 
@@ -292,7 +311,7 @@ void DesktopWindow::SavePicture() {
     const std::string path = PictureName(PicturesFolder());
     std::string error;
     if (!WritePng(path.c_str(), picture_pixels_, client_width_, client_height_, &error)) {
-        std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+        std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
         ShowInTitle("the picture was not saved: " + error);
         return;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "replay/replay_cursor.h"
 #include "replay/trace_writer.h"
@@ -17,6 +18,7 @@ class HeadlessHost final : public Host {
     // given, gets a frame for every loop tick.
     HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
                  VideoWriter* video = nullptr);
+    ~HeadlessHost() override { DiscardShots(); }
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override { client_surface_ = nullptr; }
@@ -41,11 +43,20 @@ class HeadlessHost final : public Host {
     bool TakeClose(InputEvent* event);
     void Film(std::int64_t loop_ticks);
     void Fail(const std::string& error);
+    // Renames the shots written so far into place, in order; false with a one-line reason.
+    bool PublishShots(std::string* error);
+    void DiscardShots();
+
+    struct WrittenShot {
+        std::string written;  // the complete file, under its temporary name
+        std::string path;
+    };
 
     ReplayCursor cursor_;
     TraceWriter* trace_;
     std::string shots_folder_;
     int shots_written_ = 0;
+    std::vector<WrittenShot> shots_;  // not yet in place
     VideoWriter* video_;
     ProgressBar progress_;
     HDC client_surface_ = nullptr;
