@@ -78,6 +78,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
                       std::string* error) {
     CommandLine parsed;
     bool headless = false;
+    std::string verify_path;
     std::string scale;
     std::string video_scale;
     std::string speed;
@@ -108,6 +109,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.record_path, error);
         else if (argument == "--replay")
             ok = TakeValue(argc, argv, &i, argument, "a FILE", &parsed.replay_path, error);
+        else if (argument == "--verify")
+            ok = TakeValue(argc, argv, &i, argument, "a REPLAY", &verify_path, error);
         else if (argument == "--demo")
             ok = TakeDemoLevel(argc, argv, &i, &parsed.demo_level, error);
         else if (argument == "--trace")
@@ -149,7 +152,28 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
         *error = "--demo plays a route of its own, not with --replay";
         return false;
     }
-    if (headless) {
+    if (!verify_path.empty()) {
+        // The results go to standard output alone; a trace beside them is for checking.
+        const bool trace_apart = parsed.trace_path != "-";
+        const char* other = headless                       ? "--headless"
+                            : !parsed.replay_path.empty()  ? "--replay"
+                            : parsed.demo_level != 0       ? "--demo"
+                            : !trace_apart                 ? "--trace -"
+                            : !parsed.shots_folder.empty() ? "--shots"
+                            : !parsed.video_path.empty()   ? "--video"
+                            : !parsed.record_path.empty()  ? "--record"
+                            : parsed.timedemo              ? "--timedemo"
+                            : parsed.unpaced               ? "--unpaced"
+                            : !speed.empty()               ? "--speed"
+                            : !scale.empty()               ? "--scale"
+                                                           : nullptr;
+        if (other != nullptr) {
+            *error = std::string(other) + " does not go with --verify";
+            return false;
+        }
+        parsed.mode = CommandLine::Mode::Verify;
+        parsed.replay_path = verify_path;
+    } else if (headless) {
         parsed.mode = CommandLine::Mode::Headless;
         if (parsed.demo_level != 0) {
             *error = "--demo is for the desktop window, not with --headless";
@@ -195,6 +219,7 @@ const char* HelpText() {
            "          [--trace FILE|-]\n"
            "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
            "          [--video OUT [--video-scale N] [--speed N]]\n"
+           "  velkor2 --verify REPLAY [--trace FILE]\n"
            "  velkor2 --help | --version\n"
            "\n"
            "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
@@ -247,6 +272,9 @@ const char* HelpText() {
            "                   or .mkv (every pixel exact), .webm (VP9) or .mp4 (H.264)\n"
            "  --video-scale N  make the video N times larger, N from 1 to 4\n"
            "  --speed N        with --video: the ticks a second it shows (60 unless given)\n"
+           "  --verify REPLAY  play REPLAY without a picture and print a JSON line for each\n"
+           "                   run in it: level, outcome, ticks, clock left, fresh course,\n"
+           "                   live play and the file's SHA-256\n"
            "\n"
            "  --help           show this help\n"
            "  --version        show the program's version\n"

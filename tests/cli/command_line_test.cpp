@@ -105,8 +105,8 @@ TEST(CommandLine, HelpAndVersion) {
     std::string help = HelpText();
     for (const char* flag :
          {"--unpaced", "--scale N", "--speed N", "--record FILE", "--replay FILE", "--demo [LEVEL]",
-          "--headless", "--trace FILE|-", "--shots DIR", "--video OUT", "--video-scale N", "--help",
-          "--version"})
+          "--headless", "--verify REPLAY", "--trace FILE|-", "--shots DIR", "--video OUT",
+          "--video-scale N", "--help", "--version"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
@@ -132,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineMisuseTest,
     testing::Values(
         Misuse{{"--headless"}, "--headless needs --replay FILE"},
+        Misuse{{"--verify"}, "--verify needs a REPLAY"},
+        Misuse{{"--verify", "a.replay", "--headless"}, "--headless does not go with --verify"},
+        Misuse{{"--verify", "a.replay", "--trace", "-"}, "--trace - does not go with --verify"},
+        Misuse{{"--verify", "a.replay", "--shots", "."}, "--shots does not go with --verify"},
         Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
         Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
         Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},
