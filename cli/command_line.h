@@ -19,8 +19,11 @@ struct CommandLine {
     int video_scale = 1;
 };
 
-// false with a one-line reason for a usage error.
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
-                      std::string* error);
+// The programs that read a command line, as bits.
+enum Builds : unsigned { LINUX_PROGRAM = 1, WINDOWS_EXE = 2, EVERY_BUILD = 3 };
 
-const char* HelpText();
+// false with a one-line reason for a usage error. An option of another build is refused.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_line,
+                      std::string* error, unsigned build = LINUX_PROGRAM);
+
+std::string HelpText();

@@ -209,7 +209,7 @@ int Run(int argc, char** argv) {
     if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
     switch (command_line.mode) {
         case CommandLine::Mode::Help:
-            std::fputs(HelpText(), stdout);
+            std::fputs(HelpText().c_str(), stdout);
             return 0;
         case CommandLine::Mode::Version:
             std::printf("velkor2 %s\n", VELKOR2_VERSION);

@@ -108,17 +108,12 @@ int main() {
     std::vector<std::string> arguments;
     std::string error;
     if (!ReadArguments(&arguments, &error)) return Fail(EXIT_USAGE, error);
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--scale" || argument == "--shots" || argument == "--timedemo")
-            return Fail(EXIT_USAGE,
-                        argument + " is for the Linux program only (see velkor2 --help)");
-    }
     std::vector<const char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
     CommandLine command_line;
-    if (!ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command_line, &error))
+    if (!ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &command_line, &error,
+                          WINDOWS_EXE))
         return Fail(EXIT_USAGE, error + " (see velkor2 --help)");
     if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
     switch (command_line.mode) {
