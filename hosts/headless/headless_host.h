@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/run_watch.h"
 #include "replay/replay_cursor.h"
 #include "replay/trace_writer.h"
 #include "video/progress_bar.h"
@@ -15,9 +16,9 @@
 class HeadlessHost final : public Host {
   public:
     // trace may be nullptr (no trace); an empty shots_folder ignores every shot; video, when
-    // given, gets a frame for every loop tick.
+    // given, gets a frame for every loop tick; runs, when given, follows every handled message.
     HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                 VideoWriter* video = nullptr);
+                 VideoWriter* video = nullptr, RunWatch* runs = nullptr);
     ~HeadlessHost() override { DiscardShots(); }
 
     void WindowCreated(const char*, int, int) override {}
@@ -58,6 +59,7 @@ class HeadlessHost final : public Host {
     int shots_written_ = 0;
     std::vector<WrittenShot> shots_;  // not yet in place
     VideoWriter* video_;
+    RunWatch* runs_;
     ProgressBar progress_;
     HDC client_surface_ = nullptr;
     std::int64_t loop_ticks_ = 0;

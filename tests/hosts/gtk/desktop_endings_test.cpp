@@ -183,6 +183,8 @@ TEST_F(DesktopEndingsTest, EveryFailedOutputIsToldAndAWholeOneKept) {
 }
 
 TEST_F(DesktopEndingsTest, AnotherClientDestroyingTheWindowClosesTheGame) {
+    // GLib's own allocator would hide a use of what GTK freed from the sanitizers.
+    setenv("G_SLICE", "always-malloc", 1);
     const pid_t game =
         StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
     EXPECT_TRUE(x_.Xdotool("windowclose " + std::to_string(x_.FindGameWindow())));
