@@ -107,16 +107,23 @@ function wake() {
   resolve();
 }
 
+let image = null;
+let imagePixels = null;
+
 function drawFrame() {
   frameRequested = false;
   if (!frame) return;
   const [pixels, width, height] = frame;
-  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, width * height);
-  const image = context.createImageData(width, height);
-  const target = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < source.length; ++i) {
+  const count = width * height;
+  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, count);
+  // One image for every frame: a new one each time keeps the collector busy.
+  if (!image || image.width !== width || image.height !== height) {
+    image = context.createImageData(width, height);
+    imagePixels = new Uint32Array(image.data.buffer);
+  }
+  for (let i = 0; i < count; ++i) {
     const p = source[i];
-    target[i] = 0xFF000000 | (p & 0xFF) << 16 | p & 0xFF00 | p >> 16 & 0xFF;
+    imagePixels[i] = 0xFF000000 | (p & 0xFF) << 16 | p & 0xFF00 | p >> 16 & 0xFF;
   }
   context.putImageData(image, 0, 0);
   Module.framesShown = (Module.framesShown || 0) + 1;
