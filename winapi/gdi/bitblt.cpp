@@ -143,7 +143,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         AddPendingFill(to.rgb, to.width, r.x, r.y, r.width, r.height, from.colour);
         return TRUE;
     }
-    MakePendingFills(to.rgb);
+    // An opaque copy from elsewhere reads nothing of what waits beneath it.
+    if (op == RasterOp::Copy && to.rgb != from.rgb)
+        CoverPendingFills(to.rgb, r.x, r.y, r.width, r.height);
+    else
+        MakePendingFills(to.rgb);
     MakePendingFills(from.rgb);
     CopyRows(to, from, r, op);
     return TRUE;

@@ -6,59 +6,112 @@
 
 namespace {
 
-// Enough for the floor's 140 tiles; a fuller list is made and started again.
+// Enough for the floor's 140 tiles and the tiles drawn over them; a fuller list is made and
+// started again.
 constexpr int CAPACITY = 256;
 
 struct Span {
     int left, top, right, bottom;
 };
 
-struct PendingFills {
-    std::uint32_t* surface = nullptr;
-    int surface_width = 0;
-    std::uint32_t rgb = 0;
+struct SpanList {
     int count = 0;
     Span spans[CAPACITY];
 };
 
+struct PendingFills {
+    std::uint32_t* surface = nullptr;
+    int surface_width = 0;
+    std::uint32_t rgb = 0;
+    SpanList fills;
+    SpanList covers;  // written by opaque copies since the fills were added
+};
+
 PendingFills pending;
 
-// Between two rows where a rectangle starts or ends the same rectangles cover every row, so
-// their union in a row is worked out once and filled down the band.
-void MakeAll() {
-    Span* spans = pending.spans;
-    const int count = pending.count;
-    int edges[2 * CAPACITY];
-    for (int i = 0; i < count; ++i) {
-        edges[2 * i] = spans[i].top;
-        edges[2 * i + 1] = spans[i].bottom;
+bool ByTop(const Span& a, const Span& b) {
+    return a.top < b.top;
+}
+
+// The spans of a list sorted by top that cover the band starting at row top: those that begin
+// there join, those that ended leave.
+class ActiveSpans {
+  public:
+    explicit ActiveSpans(SpanList& list) : list_(list) {
+        std::sort(list.spans, list.spans + list.count, ByTop);
     }
-    std::sort(edges, edges + 2 * count);
-    const int edge_count = static_cast<int>(std::unique(edges, edges + 2 * count) - edges);
-    Span band[CAPACITY];
+    // Their union in the band, left to right, into out; returns how many.
+    int Union(int top, Span* out) {
+        int kept = 0;
+        for (int i = 0; i < count_; ++i)
+            if (active_[i].bottom > top) active_[kept++] = active_[i];
+        count_ = kept;
+        for (; next_ < list_.count && list_.spans[next_].top <= top; ++next_)
+            active_[count_++] = list_.spans[next_];
+        std::copy(active_, active_ + count_, out);
+        std::sort(out, out + count_, [](const Span& a, const Span& b) { return a.left < b.left; });
+        int merged = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (merged > 0 && out[i].left <= out[merged - 1].right)
+                out[merged - 1].right = std::max(out[merged - 1].right, out[i].right);
+            else
+                out[merged++] = out[i];
+        }
+        return merged;
+    }
+
+  private:
+    SpanList& list_;
+    int next_ = 0;
+    int count_ = 0;
+    Span active_[CAPACITY];
+};
+
+// What of the fills no cover takes, left to right, into out; returns how many pieces.
+int Uncovered(const Span* fills, int fill_count, const Span* covers, int cover_count, Span* out) {
+    int pieces = 0;
+    int c = 0;
+    for (int f = 0; f < fill_count; ++f) {
+        int x = fills[f].left;
+        while (c < cover_count && covers[c].right <= x)
+            ++c;
+        for (int k = c; k < cover_count && covers[k].left < fills[f].right; ++k) {
+            if (covers[k].left > x) out[pieces++] = Span{x, 0, covers[k].left, 0};
+            x = std::max(x, covers[k].right);
+        }
+        if (x < fills[f].right) out[pieces++] = Span{x, 0, fills[f].right, 0};
+    }
+    return pieces;
+}
+
+// Between two rows where a rectangle starts or ends the same rectangles cover every row, so
+// what to fill in a row is worked out once and filled down the band.
+void MakeAll() {
+    int edges[4 * CAPACITY];
+    int edge_count = 0;
+    for (const SpanList* list : {&pending.fills, &pending.covers})
+        for (int i = 0; i < list->count; ++i) {
+            edges[edge_count++] = list->spans[i].top;
+            edges[edge_count++] = list->spans[i].bottom;
+        }
+    std::sort(edges, edges + edge_count);
+    edge_count = static_cast<int>(std::unique(edges, edges + edge_count) - edges);
+    ActiveSpans fills(pending.fills), covers(pending.covers);
+    Span fill_union[CAPACITY], cover_union[CAPACITY], pieces[2 * CAPACITY];
     for (int e = 0; e + 1 < edge_count; ++e) {
         const int top = edges[e], bottom = edges[e + 1];
-        int covering = 0;
-        for (int i = 0; i < count; ++i)
-            if (spans[i].top <= top && top < spans[i].bottom) band[covering++] = spans[i];
-        std::sort(band, band + covering,
-                  [](const Span& a, const Span& b) { return a.left < b.left; });
-        // Merge what touches or overlaps, in place.
-        int merged = 0;
-        for (int i = 0; i < covering; ++i) {
-            if (merged > 0 && band[i].left <= band[merged - 1].right)
-                band[merged - 1].right = std::max(band[merged - 1].right, band[i].right);
-            else
-                band[merged++] = band[i];
-        }
+        const int fill_count = fills.Union(top, fill_union);
+        const int cover_count = covers.Union(top, cover_union);
+        const int piece_count = Uncovered(fill_union, fill_count, cover_union, cover_count, pieces);
         for (int y = top; y < bottom; ++y) {
             std::uint32_t* row =
                 pending.surface + static_cast<std::size_t>(y) * pending.surface_width;
-            for (int i = 0; i < merged; ++i)
-                FillRow(row + band[i].left, pending.rgb, band[i].right - band[i].left);
+            for (int i = 0; i < piece_count; ++i)
+                FillRow(row + pieces[i].left, pending.rgb, pieces[i].right - pieces[i].left);
         }
     }
-    pending.count = 0;
+    pending.fills.count = 0;
+    pending.covers.count = 0;
     pending.surface = nullptr;
 }
 
@@ -66,15 +119,25 @@ void MakeAll() {
 
 void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int width, int height,
                     std::uint32_t rgb) {
-    if (pending.count > 0 &&
-        (pending.surface != surface || pending.rgb != rgb || pending.count == CAPACITY))
+    // A fill after a cover must win over that copy, which the order of making would not keep.
+    if (pending.fills.count > 0 && (pending.surface != surface || pending.rgb != rgb ||
+                                    pending.fills.count == CAPACITY || pending.covers.count > 0))
         MakeAll();
     pending.surface = surface;
     pending.surface_width = surface_width;
     pending.rgb = rgb;
-    pending.spans[pending.count++] = Span{x, y, x + width, y + height};
+    pending.fills.spans[pending.fills.count++] = Span{x, y, x + width, y + height};
+}
+
+void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
+    if (pending.fills.count == 0 || pending.surface != surface) return;
+    if (pending.covers.count == CAPACITY) {
+        MakeAll();
+        return;
+    }
+    pending.covers.spans[pending.covers.count++] = Span{x, y, x + width, y + height};
 }
 
 void MakePendingFills(const std::uint32_t* surface) {
-    if (pending.count > 0 && pending.surface == surface) MakeAll();
+    if (pending.fills.count > 0 && pending.surface == surface) MakeAll();
 }

@@ -133,6 +133,20 @@ TEST_F(PendingFillsTest, WaitingCopiesSideBySideLeaveTheGapsBetweenThem) {
     ExpectClient("after copies side by side");
 }
 
+TEST_F(PendingFillsTest, APictureCopiedOverWaitingFillsKeepsItsPixelsUntilAFillComesAfterIt) {
+    // Red under the mixed picture, which a later red fill partly covers again, then black
+    // beside it: the first fill never reaches the picture, the later one does.
+    const struct {
+        int source, x, y, width, height;
+    } copies[] = {{0, 0, 0, 7, 5}, {0, 5, 3, 7, 5}, {3, 2, 1, 4, 4},  {3, 9, 6, 4, 4},
+                  {0, 4, 3, 2, 2}, {2, 8, 8, 3, 3}, {3, 30, 20, 4, 4}};
+    for (const auto& c : copies) {
+        BitBlt(client, c.x, c.y, c.width, c.height, sources[c.source].dc, 0, 0, SRCCOPY);
+        Copy(client_model, c.x, c.y, c.width, c.height, sources[c.source].picture, SRCCOPY);
+    }
+    ExpectClient("after fills and pictures over them");
+}
+
 TEST_F(PendingFillsTest, MoreCopiesThanWaitAtOnceAreAllMade) {
     // The red source is 7x5; 1x1 copies of it onto every pixel, then a white one over a few.
     for (int y = 0; y < 30; ++y)
