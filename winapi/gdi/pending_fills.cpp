@@ -1,8 +1,10 @@
 #include "winapi/gdi/pending_fills.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "winapi/gdi/row_operations.h"
+#include "winapi/gdi/traded_buffers.h"
 
 namespace {
 
@@ -28,6 +30,29 @@ struct PendingFills {
 };
 
 PendingFills pending;
+
+// How far back a new rectangle looks for one it extends: far enough for a row of tiles drawn
+// among the other rows' tiles, column after column.
+constexpr int MERGE_REACH = 12;
+
+// Rectangles of a list are made in any order, so one that extends another by a whole side
+// joins it (and what they make may join a third), which keeps the lists, and the work of
+// making them, short.
+void Add(SpanList& list, Span span) {
+    for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
+        const Span other = list.spans[i];
+        const bool rows = other.top == span.top && other.bottom == span.bottom;
+        const bool columns = other.left == span.left && other.right == span.right;
+        if ((rows && (other.right == span.left || other.left == span.right)) ||
+            (columns && (other.bottom == span.top || other.top == span.bottom))) {
+            list.spans[i] = list.spans[--list.count];
+            Add(list, Span{std::min(other.left, span.left), std::min(other.top, span.top),
+                           std::max(other.right, span.right), std::max(other.bottom, span.bottom)});
+            return;
+        }
+    }
+    list.spans[list.count++] = span;
+}
 
 bool ByTop(const Span& a, const Span& b) {
     return a.top < b.top;
@@ -84,18 +109,24 @@ int Uncovered(const Span* fills, int fill_count, const Span* covers, int cover_c
     return pieces;
 }
 
+// The rows where a rectangle of the lists starts or ends, in order, into edges; returns how many.
+int Edges(std::initializer_list<const SpanList*> lists, int* edges) {
+    int count = 0;
+    for (const SpanList* list : lists)
+        for (int i = 0; i < list->count; ++i) {
+            edges[count++] = list->spans[i].top;
+            edges[count++] = list->spans[i].bottom;
+        }
+    std::sort(edges, edges + count);
+    return static_cast<int>(std::unique(edges, edges + count) - edges);
+}
+
 // Between two rows where a rectangle starts or ends the same rectangles cover every row, so
 // what to fill in a row is worked out once and filled down the band.
 void MakeAll() {
+    BeforeFillsMade(pending.surface);
     int edges[4 * CAPACITY];
-    int edge_count = 0;
-    for (const SpanList* list : {&pending.fills, &pending.covers})
-        for (int i = 0; i < list->count; ++i) {
-            edges[edge_count++] = list->spans[i].top;
-            edges[edge_count++] = list->spans[i].bottom;
-        }
-    std::sort(edges, edges + edge_count);
-    edge_count = static_cast<int>(std::unique(edges, edges + edge_count) - edges);
+    const int edge_count = Edges({&pending.fills, &pending.covers}, edges);
     ActiveSpans fills(pending.fills), covers(pending.covers);
     Span fill_union[CAPACITY], cover_union[CAPACITY], pieces[2 * CAPACITY];
     for (int e = 0; e + 1 < edge_count; ++e) {
@@ -126,7 +157,7 @@ void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int
     pending.surface = surface;
     pending.surface_width = surface_width;
     pending.rgb = rgb;
-    pending.fills.spans[pending.fills.count++] = Span{x, y, x + width, y + height};
+    Add(pending.fills, Span{x, y, x + width, y + height});
 }
 
 void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
@@ -135,9 +166,24 @@ void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, in
         MakeAll();
         return;
     }
-    pending.covers.spans[pending.covers.count++] = Span{x, y, x + width, y + height};
+    Add(pending.covers, Span{x, y, x + width, y + height});
 }
 
 void MakePendingFills(const std::uint32_t* surface) {
     if (pending.fills.count > 0 && pending.surface == surface) MakeAll();
+}
+
+bool PendingFillsCover(const std::uint32_t* surface, int width, int height) {
+    if (pending.fills.count == 0 || pending.surface != surface || pending.covers.count > 0)
+        return false;
+    int edges[2 * CAPACITY];
+    const int edge_count = Edges({&pending.fills}, edges);
+    if (edges[0] > 0 || edges[edge_count - 1] < height) return false;
+    ActiveSpans fills(pending.fills);
+    Span fill_union[CAPACITY];
+    for (int e = 0; e + 1 < edge_count && edges[e] < height; ++e) {
+        const int count = fills.Union(edges[e], fill_union);
+        if (count != 1 || fill_union[0].left > 0 || fill_union[0].right < width) return false;
+    }
+    return true;
 }

@@ -18,3 +18,6 @@ void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int
 void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height);
 // Makes the fills waiting on this surface, if any.
 void MakePendingFills(const std::uint32_t* surface);
+// Whether the fills waiting on this surface, with no copy made over them yet, cover all of it:
+// what it held before them is then lost whatever comes next.
+bool PendingFillsCover(const std::uint32_t* surface, int width, int height);
