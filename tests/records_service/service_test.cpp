@@ -79,6 +79,27 @@ TEST_F(RecordsTest, SameReplayTwiceIsOneRunOfItsFirstPlayer) {
     EXPECT_EQ(entries[0]["player"], "ann");
 }
 
+TEST_F(RecordsTest, PlayersRankByTheirBestClears) {
+    StartService();
+    const std::string fast = CommittedReplay("clear-level-1.replay");  // 1497 ticks
+    const std::string slow = CommittedReplay("stage-clear.replay");    // 2973 ticks
+    const auto board = [&] {
+        std::vector<std::string> entries;
+        const Answer answer = Get(service_, "/api/levels/1?board=tool");
+        for (const json& entry : answer.json["entries"])
+            entries.push_back(entry["player"].get<std::string>() + " " +
+                              std::to_string(entry["ticks"].get<int>()));
+        return entries;
+    };
+    EXPECT_EQ(Submit(service_, "ann", slow).json["runs"][0]["rank"], 1);
+    EXPECT_EQ(Submit(service_, "bob", fast).json["runs"][0]["rank"], 1);
+    EXPECT_EQ(board(), (std::vector<std::string>{"bob 1497", "ann 2973"}));
+    // As fast as bob's but later: behind him, and in place of her slower run.
+    EXPECT_EQ(Submit(service_, "ann", fast + "# again\n").json["runs"][0]["rank"], 2);
+    EXPECT_EQ(board(), (std::vector<std::string>{"bob 1497", "ann 1497"}));
+    EXPECT_EQ(Get(service_, "/api/levels/1").json["entries"].size(), 0u);
+}
+
 struct Refusal {
     const char* name;
     std::string body;
