@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "records_service/sqlite_store.h"
+#include "records_service/store_factory.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -43,7 +43,7 @@ class RecordsRankingTest : public testing::TestWithParam<RankingCase> {};
 TEST_P(RecordsRankingTest, BoardHoldsEachPlayersBest) {
     const RankingCase& row = GetParam();
     ScratchFolder folder("ranking");
-    std::unique_ptr<Store> store = OpenSqliteStore(folder.path + "/records.sqlite");
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
     std::int64_t now = 1'800'000'000'000;
     for (std::size_t i = 0; i < row.submitted.size(); ++i) {
         const Submitted& submitted = row.submitted[i];
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordsRankingTest, RunsOffTheBoardHaveNoRank) {
     ScratchFolder folder("ranking");
-    std::unique_ptr<Store> store = OpenSqliteStore(folder.path + "/records.sqlite");
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
     store->Submit("a", "1 clear 100 5 1 1\n1 clear 120 5 1 1\n1 crash 30 5 1 1", "ann", 1000);
     ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, 1000));
     const std::vector<RunView> runs = store->RunsOfJob(1);
@@ -131,7 +131,7 @@ TEST(RecordsRankingTest, RunsOffTheBoardHaveNoRank) {
 TEST(RecordsStoreTest, SameBytesMakeOneJobAndKeepTheFirstPlayer) {
     ScratchFolder folder("store");
     const std::string path = folder.path + "/records.sqlite";
-    std::unique_ptr<Store> store = OpenSqliteStore(path);
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + path);
     const Submission first = store->Submit("same", "1 clear 100 5 1 1", "ann", 1000);
     const Submission second = store->Submit("same", "1 clear 100 5 1 1", "bob", 2000);
     EXPECT_FALSE(first.duplicate);
@@ -144,14 +144,14 @@ TEST(RecordsStoreTest, SameBytesMakeOneJobAndKeepTheFirstPlayer) {
 
     // Opened again, the file is at the last version already and keeps what it held.
     store.reset();
-    store = OpenSqliteStore(path);
+    store = OpenStore("sqlite:" + path);
     EXPECT_EQ(store->Board(1, true, 10).at(0).player, "ann");
 }
 
 TEST(RecordsStoreTest, JobLeftRunningIsVerifiedAfterARestart) {
     ScratchFolder folder("store");
     const std::string path = folder.path + "/records.sqlite";
-    std::unique_ptr<Store> store = OpenSqliteStore(path);
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + path);
     const Submission submission = store->Submit("left", "1 clear 100 5 1 1", "ann", 1000);
     // The verifier never answers: the process stops with the job taken.
     EXPECT_THROW(store->WorkOnNextJob([](const std::string&, const std::string&)
@@ -160,7 +160,7 @@ TEST(RecordsStoreTest, JobLeftRunningIsVerifiedAfterARestart) {
                  std::runtime_error);
     EXPECT_FALSE(store->WorkOnNextJob(FakeVerify, 1000));
     store.reset();
-    store = OpenSqliteStore(path);
+    store = OpenStore("sqlite:" + path);
     ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, 2000));
     EXPECT_EQ(store->FindJob(submission.job_id)->state, "done");
     EXPECT_EQ(store->RunsOfJob(submission.job_id).size(), 1u);
@@ -168,7 +168,7 @@ TEST(RecordsStoreTest, JobLeftRunningIsVerifiedAfterARestart) {
 
 TEST(RecordsStoreTest, RefusalIsKeptWithItsReason) {
     ScratchFolder folder("store");
-    std::unique_ptr<Store> store = OpenSqliteStore(folder.path + "/records.sqlite");
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
     const Submission submission = store->Submit("bad", "junk", "ann", 1000);
     ASSERT_TRUE(store->WorkOnNextJob(
         [](const std::string&, const std::string&) {
