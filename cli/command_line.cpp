@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int MAX_VIDEO_HOLD = 60;
+
 bool TakeValue(int argc, const char* const* argv, int* index, std::string_view flag,
                const char* what, std::string* value, std::string* error) {
     if (!value->empty()) {
@@ -54,6 +56,19 @@ bool ParseSpeed(const std::string& text, int* speed) {
     return true;
 }
 
+// Whole seconds from 0 to 60, as --video-hold takes them.
+bool ParseHold(const std::string& text, int* seconds) {
+    if (text.empty() || text.size() > 2 || (text.size() == 2 && text[0] == '0')) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > MAX_VIDEO_HOLD) return false;
+    *seconds = value;
+    return true;
+}
+
 // --demo with its optional LEVEL, 1 when none follows.
 bool TakeDemoLevel(int argc, const char* const* argv, int* index, int* level, std::string* error) {
     if (*level != 0) {
@@ -81,6 +96,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
     std::string scale;
     std::string video_scale;
     std::string speed;
+    std::string video_hold;
+    bool video_exact = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "--version") {
@@ -118,6 +135,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
             ok = TakeValue(argc, argv, &i, argument, "a file OUT", &parsed.video_path, error);
         else if (argument == "--video-scale")
             ok = TakeValue(argc, argv, &i, argument, "a number N", &video_scale, error);
+        else if (argument == "--video-hold")
+            ok = TakeValue(argc, argv, &i, argument, "a number SECONDS", &video_hold, error);
+        else if (argument == "--video-exact")
+            ok = SetOnce(&video_exact, argument, error);
         else if (argument.substr(0, 1) == "-" && argument.size() > 1) {
             *error = "unknown option '" + std::string(argument) + "'";
             return false;
@@ -132,8 +153,18 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
     if (!video_scale.empty() &&
         !ParseScale("--video-scale", video_scale, &parsed.video_scale, error))
         return false;
-    if (!video_scale.empty() && parsed.video_path.empty()) {
-        *error = "--video-scale works only with --video";
+    if (!video_hold.empty() && !ParseHold(video_hold, &parsed.video_hold)) {
+        *error = "--video-hold must be a whole number of seconds from 0 to " +
+                 std::to_string(MAX_VIDEO_HOLD) + ", not '" + video_hold + "'";
+        return false;
+    }
+    parsed.video_exact = video_exact;
+    const char* video_only = !video_scale.empty()  ? "--video-scale"
+                             : !video_hold.empty() ? "--video-hold"
+                             : video_exact         ? "--video-exact"
+                                                   : nullptr;
+    if (video_only != nullptr && parsed.video_path.empty()) {
+        *error = std::string(video_only) + " works only with --video";
         return false;
     }
     if (!speed.empty() && !ParseSpeed(speed, &parsed.speed)) {
@@ -151,12 +182,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* command_li
     }
     if (headless) {
         parsed.mode = CommandLine::Mode::Headless;
-        if (parsed.demo_level != 0) {
-            *error = "--demo is for the desktop window, not with --headless";
-            return false;
-        }
-        if (parsed.replay_path.empty()) {
-            *error = "--headless needs --replay FILE";
+        if (parsed.replay_path.empty() && parsed.demo_level == 0) {
+            *error = "--headless needs --replay FILE or --demo [LEVEL]";
             return false;
         }
         // Without a window the speed is only the video's frame rate.
@@ -193,8 +220,9 @@ const char* HelpText() {
            "          [--trace FILE|-]\n"
            "  velkor2 --demo [LEVEL] [--speed N | --unpaced] [--scale N] [--record FILE]\n"
            "          [--trace FILE|-]\n"
-           "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
-           "          [--video OUT [--video-scale N] [--speed N]]\n"
+           "  velkor2 --headless (--replay FILE | --demo [LEVEL]) [--trace FILE|-] [--shots DIR]\n"
+           "          [--timedemo] [--video OUT [--video-scale N] [--video-hold SECONDS]\n"
+           "          [--video-exact] [--speed N]]\n"
            "  velkor2 --help | --version\n"
            "\n"
            "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
@@ -234,8 +262,8 @@ const char* HelpText() {
            "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given win.\n"
            "\n"
            "Without a window:\n"
-           "  --headless       run the replay given with --replay as fast as possible, then\n"
-           "                   close the game\n"
+           "  --headless       run the replay given with --replay, or the route of --demo, as\n"
+           "                   fast as possible, then close the game\n"
            "  --trace FILE     write a JSON line of the game state after each activation,\n"
            "                   key press, command, tick and paint; - for standard output;\n"
            "                   in a window too, to check a recording against the live game\n"
@@ -244,8 +272,14 @@ const char* HelpText() {
            "  --timedemo       at the end, print the ticks, the paints, the seconds taken, the\n"
            "                   paints per second and the ticks per second on standard error\n"
            "  --video OUT      write the run as a video, one frame per tick; OUT ends in .gif\n"
-           "                   or .mkv (every pixel exact), .webm (VP9) or .mp4 (H.264)\n"
-           "  --video-scale N  make the video N times larger, N from 1 to 4\n"
+           "                   or .mkv (every pixel exact), .webm (VP9) or .mp4 (H.264), both\n"
+           "                   4:2:0, which every player plays\n"
+           "  --video-scale N  make the video N times larger, N from 1 to 4 (default 1; for\n"
+           "                   4:2:0 2 or 4, default 2, so that each game pixel stays whole)\n"
+           "  --video-hold SECONDS\n"
+           "                   show the last picture for SECONDS more, 0 to 60 (default 2)\n"
+           "  --video-exact    .webm and .mp4 in full colour (4:4:4) at any scale, as few\n"
+           "                   players but every pixel's colour\n"
            "  --speed N        with --video: the ticks a second it shows (60 unless given)\n"
            "\n"
            "  --help           show this help\n"

@@ -17,11 +17,12 @@ std::int64_t LastTick(const Replay& replay) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                           VideoWriter* video)
+                           VideoWriter* video, int hold_frames)
     : cursor_(replay),
       trace_(trace),
       shots_folder_(std::move(shots_folder)),
       video_(video),
+      hold_frames_(hold_frames),
       progress_(video != nullptr ? stderr : nullptr, LastTick(replay)) {}
 
 bool HeadlessHost::TakeClose(InputEvent* event) {
@@ -107,7 +108,8 @@ void HeadlessHost::MessageHandled(const HandledMessage& handled) {
 
 bool HeadlessHost::Finish(std::string* error) {
     progress_.End();
-    if (!failed_ && video_ != nullptr && !video_->Finish(error)) {
+    if (!failed_ && video_ != nullptr &&
+        (!video_->HoldLastFrame(hold_frames_, error) || !video_->Finish(error))) {
         if (trace_ != nullptr) trace_->Discard();
         return false;
     }

@@ -14,9 +14,9 @@
 class HeadlessHost final : public Host {
   public:
     // trace may be nullptr (no trace); an empty shots_folder ignores every shot; video, when
-    // given, gets a frame for every loop tick.
+    // given, gets a frame for every loop tick and then the last one hold_frames times more.
     HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                 VideoWriter* video = nullptr);
+                 VideoWriter* video = nullptr, int hold_frames = 0);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override { client_surface_ = nullptr; }
@@ -47,6 +47,7 @@ class HeadlessHost final : public Host {
     std::string shots_folder_;
     int shots_written_ = 0;
     VideoWriter* video_;
+    int hold_frames_;
     ProgressBar progress_;
     HDC client_surface_ = nullptr;
     std::int64_t loop_ticks_ = 0;
