@@ -1,27 +1,23 @@
 #include "windows/help_text.h"
 
-const char* WindowsHelpText() {
-    return "Usage:\n"
-           "  Velkor2.exe [--unpaced | --speed N] [--record FILE] [--replay FILE] [--trace "
-           "FILE|-]\n"
-           "  Velkor2.exe --headless --replay FILE [--trace FILE|-]\n"
-           "  Velkor2.exe --help | --version\n"
-           "\n"
-           "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
-           "before the clock runs out. Enter starts a run, the arrow keys or the keypad steer.\n"
-           "\n"
-           "  --speed N        N ticks a second, from 10 to 1000 (60 unless given), shown at the\n"
-           "                   display's refresh\n"
-           "  --unpaced        tick as fast as the machine allows, as the original did\n"
-           "  --record FILE    when the game ends, write every input as a replay file\n"
-           "  --replay FILE    play a replay file back; after its last event the keyboard\n"
-           "                   takes over\n"
-           "  --headless       play the replay given with --replay unpaced, ignoring the\n"
-           "                   keyboard, and close the window after its last event\n"
-           "  --trace FILE     write a JSON line of the game state after each activation,\n"
-           "                   key press, command, tick and paint; - for standard output\n"
-           "  --help           show this help\n"
-           "  --version        show the program's version\n"
+#include "cli/option_table.h"
+
+std::string WindowsHelpText() {
+    return std::string(
+               "Usage:\n"
+               "  Velkor2.exe [--unpaced | --speed N] [--record FILE] [--replay FILE] [--trace "
+               "FILE|-]\n"
+               "  Velkor2.exe --headless --replay FILE [--trace FILE|-]\n"
+               "  Velkor2.exe --verify REPLAY [--trace FILE]\n"
+               "  Velkor2.exe --help | --version\n"
+               "\n"
+               "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"
+               "before the clock runs out. Enter starts a run, the arrow keys or the keypad "
+               "steer.\n"
+               "\n") +
+           OptionsHelp(WINDOWS_EXE, Option::Section::Window) +
+           OptionsHelp(WINDOWS_EXE, Option::Section::NoWindow) +
+           OptionsHelp(WINDOWS_EXE, Option::Section::About) +
            "\n"
            "Exit status: 0 when the game ends normally, 2 for a usage error or a replay file\n"
            "that does not parse, 1 when the program cannot run (an output file that cannot be\n"

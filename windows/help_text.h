@@ -1,4 +1,6 @@
 // The exe's --help: the Linux program's options that a Windows window has.
 #pragma once
 
-const char* WindowsHelpText();
+#include <string>
+
+std::string WindowsHelpText();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/option_table.h"
 
 namespace {
 
@@ -105,12 +108,62 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Help);
     ASSERT_TRUE(Parse({"--version"}, &parsed, &error));
     EXPECT_EQ(parsed.mode, CommandLine::Mode::Version);
-    std::string help = HelpText();
-    for (const char* flag :
-         {"--unpaced", "--scale N", "--speed N", "--record FILE", "--replay FILE", "--demo [LEVEL]",
-          "--headless", "--trace FILE|-", "--shots DIR", "--video OUT", "--video-scale N",
-          "--video-hold SECONDS", "--video-exact", "--help", "--version"})
-        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+std::string Usage(const Option& option) {
+    return std::string(option.name) + (option.argument ? std::string(" ") + option.argument : "");
+}
+
+TEST(OptionTable, HelpListsWhatEachBuildTakes) {
+    const std::string help = HelpText();
+    std::string windows_help;
+    for (auto section :
+         {Option::Section::Window, Option::Section::NoWindow, Option::Section::About})
+        windows_help += OptionsHelp(WINDOWS_EXE, section);
+    for (const Option& option : Options()) {
+        const std::string listed = "  " + Usage(option) + " ";
+        EXPECT_EQ(help.find(listed) != std::string::npos, (option.builds & LINUX_PROGRAM) != 0)
+            << option.name;
+        EXPECT_EQ(windows_help.find(listed) != std::string::npos,
+                  (option.builds & WINDOWS_EXE) != 0)
+            << option.name;
+    }
+}
+
+TEST(OptionTable, ManPageDescribesEveryOptionOfTheLinuxProgram) {
+    std::ifstream page(VELKOR2_SOURCE_DIR "/packaging/velkor2.6");
+    ASSERT_TRUE(page) << "cannot read the man page";
+    std::set<std::string> described;
+    bool options = false;
+    for (std::string line, previous; std::getline(page, line); previous = line) {
+        if (line.starts_with(".SH")) options = line == ".SH OPTIONS";
+        std::size_t at = line.find("\\-\\-");
+        if (!options || previous != ".TP" || at == std::string::npos) continue;
+        std::string name = line.substr(at, line.find_first_of(" \"", at) - at);
+        std::erase(name, '\\');
+        described.insert(name);
+    }
+    std::set<std::string> taken;
+    for (const Option& option : Options())
+        if (option.builds & LINUX_PROGRAM) taken.insert(option.name);
+    EXPECT_EQ(described, taken);
+}
+
+TEST(OptionTable, TheExeRefusesWhatOnlyTheLinuxProgramTakes) {
+    for (const Option& option : Options()) {
+        std::vector<const char*> arguments = {"velkor2", option.name};
+        if (option.argument != nullptr && option.argument[0] != '[') arguments.push_back("1");
+        CommandLine parsed;
+        std::string error;
+        bool parsed_ok = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(),
+                                          &parsed, &error, WINDOWS_EXE);
+        if (option.builds & WINDOWS_EXE)
+            EXPECT_NE(error, std::string(option.name) + " is for the Linux program only");
+        else
+            EXPECT_FALSE(parsed_ok ||
+                         error != std::string(option.name) + " is for the Linux program only")
+                << option.name << ": " << error;
+    }
 }
 
 struct Misuse {
@@ -135,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineMisuseTest,
     testing::Values(
         Misuse{{"--headless"}, "--headless needs --replay FILE or --demo [LEVEL]"},
+        Misuse{{"--verify"}, "--verify needs a REPLAY"},
+        Misuse{{"--verify", "a.replay", "--headless"}, "--headless does not go with --verify"},
+        Misuse{{"--verify", "a.replay", "--trace", "-"}, "--trace - does not go with --verify"},
+        Misuse{{"--verify", "a.replay", "--shots", "."}, "--shots does not go with --verify"},
         Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
         Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
         Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The man page, --help and the README say the same: every option and every exit status of one
-is in the other, and every command of the README's examples runs as it is written.
+"""The man page, --help and the README say the same: every exit status of one is in the other
+(the option table's own test holds the options to the man page), every option of --help has a
+README example, and every command of the README's examples runs as it is written.
 
 A window example runs without a display: it must fail only for the missing display (exit 1),
 which shows that its command line was taken. Headless examples run for real in a scratch folder.
@@ -51,7 +52,7 @@ def readme_commands(readme):
     commands += re.findall(r'`(velkor2 [^`]*)`', readme)
     # A synopsis line stands for many commands.
     return [command for command in commands
-            if not re.search(r'[\[\]|]|\b(?:N|FILE|LEVEL|OUT|DIR|SECONDS)\b', command)]
+            if not re.search(r'[\[\]|]|\b(?:N|FILE|LEVEL|OUT|DIR|SECONDS|REPLAY)\b', command)]
 
 
 def run_example(command, scratch):
@@ -61,7 +62,7 @@ def run_example(command, scratch):
     environment['XDG_CONFIG_HOME'] = os.path.join(scratch, 'config')
     result = subprocess.run([program] + arguments, cwd=scratch, env=environment,
                             capture_output=True, text=True, timeout=120)
-    if '--headless' in arguments or arguments in (['--help'], ['--version']):
+    if {'--headless', '--verify', '--help', '--version'} & set(arguments):
         check(result.returncode == 0, f'{command}: exit {result.returncode}: {result.stderr}')
     else:
         check(result.returncode == 1 and 'no display' in result.stderr,
@@ -74,12 +75,7 @@ def main():
                                check=True).stdout
     man = open(os.path.join(source, 'packaging/velkor2.6'), encoding='utf-8').read()
     readme = open(os.path.join(source, 'README.md'), encoding='utf-8').read()
-    man_text = man.replace('\\-', '-')
-
-    help_options, man_options = options_in(help_text), options_in(man_text)
-    check(help_options == man_options,
-          f'options only in --help: {sorted(help_options - man_options)}, '
-          f'only in the man page: {sorted(man_options - help_options)}')
+    help_options = options_in(help_text)
     help_statuses, man_statuses = exit_statuses_of_help(help_text), exit_statuses_of_man(man)
     check(help_statuses == man_statuses,
           f'exit statuses in --help {sorted(help_statuses)}, in the man page '

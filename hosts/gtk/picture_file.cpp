@@ -1,0 +1,41 @@
+#include "hosts/gtk/picture_file.h"
+
+#include <cstdio>
+
+#include <glib.h>
+
+#include "cli/printable_text.h"
+#include "shots/png_writer.h"
+
+namespace {
+
+std::string PicturesFolder() {
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    if (pictures != nullptr && g_file_test(pictures, G_FILE_TEST_IS_DIR)) return pictures;
+    return ".";
+}
+
+// velkor2-YYYY-MM-DD-HHMMSS.png in `folder`, with -2, -3, ... when saved twice in a second.
+std::string PictureName(const std::string& folder) {
+    GDateTime* now = g_date_time_new_now_local();
+    gchar* stamp = g_date_time_format(now, "%Y-%m-%d-%H%M%S");
+    g_date_time_unref(now);
+    const std::string base = folder + "/velkor2-" + stamp;
+    g_free(stamp);
+    std::string path = base + ".png";
+    for (int count = 2; g_file_test(path.c_str(), G_FILE_TEST_EXISTS); ++count)
+        path = base + "-" + std::to_string(count) + ".png";
+    return path;
+}
+
+}  // namespace
+
+std::string SavePictureFile(const std::uint32_t* pixels, int width, int height) {
+    const std::string path = PictureName(PicturesFolder());
+    std::string error;
+    if (!WritePng(path.c_str(), pixels, width, height, &error)) {
+        std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+        return "the picture was not saved: " + error;
+    }
+    return "saved " + path;
+}

@@ -1,0 +1,91 @@
+#include "hosts/gtk/picture_view.h"
+
+#include <algorithm>
+
+namespace {
+
+// The window manager's title bar and borders, unknown until the window is shown.
+constexpr int FRAME_ALLOWANCE = 48;
+
+}  // namespace
+
+GtkWidget* PictureView::Build(int client_width, int client_height) {
+    client_width_ = client_width;
+    client_height_ = client_height;
+    area_ = gtk_drawing_area_new();
+    // Any size down to one picture at 1x; the picture follows the window.
+    gtk_widget_set_size_request(area_, client_width, client_height);
+    gtk_widget_set_hexpand(area_, TRUE);
+    gtk_widget_set_vexpand(area_, TRUE);
+    g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
+    return area_;
+}
+
+void PictureView::Release() {
+    area_ = nullptr;
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    pixels_ = nullptr;
+}
+
+int PictureView::StartingScale(GtkWidget* window, int left, int top, int asked,
+                               int extra_height) const {
+    if (asked > 0) return asked;
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, left, top);
+    if (monitor == nullptr) return 1;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    const int across = area.width / client_width_;
+    const int down = (area.height - extra_height - FRAME_ALLOWANCE) / client_height_;
+    return std::max(1, std::min(across, down));
+}
+
+void PictureView::Present(const std::uint32_t* pixels, int width, int height) {
+    if (area_ == nullptr || pixels == nullptr) return;
+    if (pixels != pixels_) {
+        if (surface_ != nullptr) cairo_surface_destroy(surface_);
+        // Cairo's RGB24 is our 0x00RRGGBB in native order: the rows are shown where they are.
+        // Cairo only reads them.
+        surface_ = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)),
+            CAIRO_FORMAT_RGB24, width, height, width * 4);
+        pixels_ = pixels;
+    }
+    cairo_surface_mark_dirty(surface_);
+    Redraw();
+}
+
+void PictureView::Redraw() {
+    if (area_ != nullptr) gtk_widget_queue_draw(area_);
+}
+
+gboolean PictureView::OnDraw(GtkWidget* area, cairo_t* cairo, gpointer self) {
+    auto* view = static_cast<PictureView*>(self);
+    const int width = gtk_widget_get_allocated_width(area);
+    const int height = gtk_widget_get_allocated_height(area);
+    const int scale =
+        std::max(1, std::min(width / view->client_width_, height / view->client_height_));
+    if (!view->fullscreen_) view->windowed_scale_ = scale;
+    const int left = (width - view->client_width_ * scale) / 2;
+    const int top = (height - view->client_height_ * scale) / 2;
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_paint(cairo);
+    cairo_save(cairo);
+    cairo_translate(cairo, left, top);
+    cairo_scale(cairo, scale, scale);
+    cairo_rectangle(cairo, 0, 0, view->client_width_, view->client_height_);
+    if (view->surface_ == nullptr) {
+        // White until the first paint, as the class background would show.
+        cairo_set_source_rgb(cairo, 1, 1, 1);
+    } else {
+        cairo_set_source_surface(cairo, view->surface_, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    }
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+    view->screens_->Draw(cairo, left, top, view->client_width_ * scale,
+                         view->client_height_ * scale);
+    view->drawn_once_ = true;
+    return TRUE;
+}
