@@ -169,6 +169,7 @@ std::string HelpText() {
            "\n"
            "Exit status: 0 when the game ends normally, 2 for a usage error or a replay file\n"
            "that does not parse, 1 when the program cannot run (no display, an output file\n"
-           "that cannot be written), 128 plus the signal's number when a signal interrupts a\n"
+           "that cannot be written), 141 when the reader of standard output or of an\n"
+           "output's pipe goes away, 128 plus the signal's number when a signal interrupts a\n"
            "headless run. In a window a signal closes the game as the close box does.\n";
 }

@@ -29,15 +29,25 @@ def options_in(text):
     return set(re.findall(r'(?<![\w-])--[a-z][a-z-]*[a-z]', text))
 
 
+# 128 plus a signal's number is one status to tell, a range in the man page.
+SIGNALED = '128+N'
+
+
 def exit_statuses_of_help(help_text):
     paragraph = help_text[help_text.index('Exit status:'):]
-    return set(re.findall(r'\b(?:0|1|2|128)\b', paragraph))
+    statuses = set(re.findall(r'\b(?<!\+)(\d+) (?:when|for)\b', paragraph))
+    if '128 plus' in paragraph:
+        statuses.add(SIGNALED)
+    return statuses
 
 
 def exit_statuses_of_man(man):
     section = man[man.index('.SH EXIT STATUS'):]
     section = section[:section.index('\n.SH', 1)]
-    return set(re.findall(r'^\.BI? (\d+)', section, re.M))
+    statuses = set(re.findall(r'^\.B (\d+)$', section, re.M))
+    if re.search(r'^\.BR 129 " to "', section, re.M):
+        statuses.add(SIGNALED)
+    return statuses
 
 
 def readme_commands(readme):
