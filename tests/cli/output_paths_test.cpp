@@ -72,7 +72,8 @@ TEST(OutputPaths, StandardOutputSentToTheReplayIsTheReplay) {
     std::ofstream(replay) << "velkor2-replay 1\n";
     CommandLine command_line;
     command_line.replay_path = replay;
-    command_line.trace_path = "-";
+    // Not from the literal itself: GCC 12 at -O3 reports a false overlap (-Wrestrict) in that.
+    command_line.trace_path = std::string("-");
     const int saved = dup(STDOUT_FILENO);
     const int appended = open(replay.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(appended, 0);
@@ -117,6 +118,27 @@ TEST(PrintableText, EscapesEveryControlAndStrayByteAndNothingElse) {
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(PrintableText(text), shown);
+}
+
+TEST(MessageText, AHugePieceIsCutInTheMiddleAndTheReasonStillShows) {
+    const std::string reason = ": File name too long";
+    const std::string long_name = std::string(100000, 'n') + "\x1B" + std::string(1000, 'e');
+    const std::string euros = std::string(3000, 'x') + std::string(1000, '\xE2') + "\xE2\x82\xAC";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a short message", "cannot create trace t.jsonl" + reason},
+        {"a name of 100 kB with a control in it", "cannot create trace " + long_name + reason},
+        {"stray bytes and characters at the cut", euros + std::string(500, '\xE2') + reason},
+    };
+    for (const auto& [what, text] : cases) {
+        const std::string shown = MessageText(text);
+        EXPECT_LE(shown.size(), MESSAGE_LIMIT) << what;
+        EXPECT_TRUE(shown.ends_with(reason)) << what;
+        EXPECT_EQ(shown.substr(0, 10), PrintableText(text).substr(0, 10)) << what;
+        EXPECT_EQ(PrintableText(shown), shown) << what << ": cut inside a character";
+        if (text.size() <= MESSAGE_LIMIT) {
+            EXPECT_EQ(shown, text) << what;
+        }
+    }
 }
 
 }  // namespace
