@@ -19,7 +19,7 @@ import zlib
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Server, end_with_this_process, run_native as run_program
+from page_session import Browser, Server, run_native as run_program
 
 BANNER = (150, 50, 180, 30)  # x, y, width, height of the start banner
 YELLOW = (255, 255, 0)
@@ -58,7 +58,6 @@ def check(ok, what):
 
 
 def main():
-    end_with_this_process()
     server = Server(dist)
     page = Browser(scratch, 1280, 1400)
     downloads = page.downloads

@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from page_session import CHROMIUM, Browser, Checks, Server, end_with_this_process
+from page_session import CHROMIUM, Browser, Checks, Server
 
 PACKAGES = ['lighthouse@12.2.3', 'axe-core@4.10.2']
 CATEGORIES = ['performance', 'accessibility', 'best-practices']
@@ -81,7 +81,6 @@ def lighthouse(server):
 
 
 def main():
-    end_with_this_process()
     install()
     server = Server(dist)
     try:

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from page_session import (HEIGHT, WIDTH, Browser, Checks, Server, end_with_this_process,
+from page_session import (HEIGHT, WIDTH, Browser, Checks, Server,
                           png_pixels, run_native)
 
 ENTER, LEFT, UP, RIGHT, X = 0x0D, 0x25, 0x26, 0x27, 0x58
@@ -66,7 +66,8 @@ def inside(box, width, height):
 
 
 def key_lines(recording):
-    return [line.split(' ', 1)[1] for line in recording.splitlines() if ' key' in line]
+    return [line.split(' ', 1)[1] for line in recording.splitlines()
+            if ' key' in line and not line.startswith('#')]
 
 
 def replays_natively(page, what):
@@ -247,7 +248,6 @@ def installs_and_plays_offline(page, server):
 
 
 def main():
-    end_with_this_process()
     server = Server(dist)
     phone = Browser(scratch, 390, 844, mobile=True)
     desktop = Browser(scratch, 1366, 650, scripts=[GAMEPAD])

@@ -1,15 +1,12 @@
 """What the page's browser tests share: the page served from dist/, a headless Chromium driving
-it, the native program to compare with, and the cleanup of everything they start.
-
-The test is made the leader of its own process group, and a watcher process ends the whole
-group (http server, chromedriver, chromium, node) as soon as the test ends, however it ends.
+it, and the native program to compare with. Each test runs under the suite's reaper, which
+ends whatever the test leaves running; the test itself still quits what it starts.
 """
 import base64
 import functools
 import http.server
 import json
 import os
-import signal
 import struct
 import subprocess
 import tempfile
@@ -25,27 +22,6 @@ CHROMIUM = '/usr/bin/chromium'
 CHROMIUM_FLAGS = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update',
                   '--disable-sync', '--no-sandbox', '--lang=en-US']
-
-
-def end_with_this_process():
-    """Everything started from here on ends when this process does, even when it is killed."""
-    try:
-        os.setpgid(0, 0)
-    except OSError:
-        pass
-    if os.getpgrp() != os.getpid():
-        return  # a session leader already; its own end takes the session's processes
-    group = os.getpgrp()
-    readable, writable = os.pipe()
-    if os.fork() == 0:
-        os.close(writable)
-        while os.read(readable, 1):
-            pass
-        os.killpg(group, signal.SIGKILL)
-        os._exit(0)
-    os.close(readable)
-    # Kept open by this process alone; the watcher sees it close when the process ends.
-    end_with_this_process.pipe = writable
 
 
 class Server:
