@@ -1,14 +1,19 @@
 #include "records_service/sql_store.h"
 
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <vector>
 
 #include "records_service/queries.h"
 
-const Dialect SQLITE = {"INTEGER PRIMARY KEY", "BLOB", "BEGIN IMMEDIATE", "", false};
-const Dialect POSTGRESQL = {"BIGSERIAL PRIMARY KEY", "BYTEA", "BEGIN",
-                            "SELECT pg_advisory_xact_lock(2718281828)", true};
+const Dialect SQLITE = {"INTEGER PRIMARY KEY", "BLOB", "BEGIN IMMEDIATE", "", false, 64};
+const Dialect POSTGRESQL = {"BIGSERIAL PRIMARY KEY",
+                            "BYTEA",
+                            "BEGIN",
+                            "SELECT pg_advisory_xact_lock(2718281828)",
+                            true,
+                            32};
 
 namespace {
 
@@ -195,6 +200,12 @@ class SqlStore : public Store {
         SqlConnection& operator*() { return *connection_; }
 
       private:
+        void Drop() {
+            std::lock_guard<std::mutex> lock(store_.mutex_);
+            --store_.open_;
+            store_.returned_.notify_one();
+        }
+
         SqlStore& store_;
         const int failures_;
         std::unique_ptr<SqlConnection> connection_;
@@ -228,6 +239,8 @@ class SqlStore : public Store {
     const Dialect& dialect_;
     const Connect connect_;
     std::mutex mutex_;
+    std::condition_variable returned_;
+    std::size_t open_ = 0;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
 };
 

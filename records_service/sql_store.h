@@ -18,6 +18,8 @@ struct Dialect {
     // that dies frees it for another. False: one process owns the database, and a job it was
     // verifying when it stopped starts over when it starts again.
     bool lock_jobs;
+    // Connections a process keeps at most: a PostgreSQL server serves only so many.
+    std::size_t max_connections;
 };
 
 extern const Dialect SQLITE;

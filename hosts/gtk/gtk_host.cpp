@@ -62,6 +62,7 @@ class GtkHost final : public Host {
           trace_(options.trace),
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
+        if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
     }
 
     ~GtkHost() override {
@@ -194,7 +195,7 @@ class GtkHost final : public Host {
     // After the last one, live input takes over from the activation the replay left.
     void TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks) {
         if (event.kind == InputKind::Activate) replay_leaves_active_ = event.argument == 1;
-        Record(event, loop_ticks);
+        if (recorder_ != nullptr) recorder_->Add(loop_ticks, event);
         if (replay_.Finished()) window_.TakeOverFromReplay(replay_leaves_active_);
     }
 
@@ -202,12 +203,9 @@ class GtkHost final : public Host {
         if (held_.empty()) return false;
         *event = held_.front();
         held_.pop_front();
-        Record(*event, loop_ticks);
+        if (recorder_ != nullptr)
+            recorder_->AddLive(loop_ticks, *event, g_get_monotonic_time() / 1000);
         return true;
-    }
-
-    void Record(const InputEvent& event, std::int64_t loop_ticks) {
-        if (recorder_ != nullptr) recorder_->Add(loop_ticks, event);
     }
 
     static inline const Replay NO_REPLAY{};

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "records_service/store_factory.h"
+#include "tests/records_service/postgres_server.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -38,12 +39,19 @@ void PrintTo(const RankingCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class RecordsRankingTest : public testing::TestWithParam<RankingCase> {};
+class RecordsRankingTest : public testing::TestWithParam<std::tuple<std::string, RankingCase>> {};
 
 TEST_P(RecordsRankingTest, BoardHoldsEachPlayersBest) {
-    const RankingCase& row = GetParam();
+    const RankingCase& row = std::get<1>(GetParam());
     ScratchFolder folder("ranking");
-    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
+    std::string database = "sqlite:" + folder.path + "/records.sqlite";
+    PostgresServer postgres;
+    if (std::get<0>(GetParam()) == "postgresql") {
+        std::string error;
+        ASSERT_TRUE(postgres.Start(&error)) << error;
+        database = postgres.CreateDatabase("ranking");
+    }
+    std::unique_ptr<Store> store = OpenStore(database);
     std::int64_t now = 1'800'000'000'000;
     for (std::size_t i = 0; i < row.submitted.size(); ++i) {
         const Submitted& submitted = row.submitted[i];
@@ -67,54 +75,58 @@ TEST_P(RecordsRankingTest, BoardHoldsEachPlayersBest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, RecordsRankingTest,
-    testing::Values(RankingCase{"fewest_ticks_first",
-                                {{"ann", "1 clear 120 5 1 1"}, {"bob", "1 clear 100 5 1 1"}},
-                                1,
-                                true,
-                                {"bob 100 5", "ann 120 5"}},
-                    RankingCase{"most_clock_left_breaks_a_tie",
-                                {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 100 9 1 1"}},
-                                1,
-                                true,
-                                {"bob 100 9", "ann 100 5"}},
-                    RankingCase{"earliest_breaks_a_full_tie",
-                                {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 100 5 1 1"}},
-                                1,
-                                true,
-                                {"ann 100 5", "bob 100 5"}},
-                    RankingCase{"one_entry_per_player_their_best",
-                                {{"ann", "1 clear 120 5 1 1"},
-                                 {"bob", "1 clear 110 5 1 1"},
-                                 {"ann", "1 clear 100 5 1 1\n1 clear 130 5 1 1"}},
-                                1,
-                                true,
-                                {"ann 100 5", "bob 110 5"}},
-                    RankingCase{"only_fresh_clears_rank",
-                                {{"ann", "1 crash 50 5 1 1"},
-                                 {"bob", "1 clear 10 5 0 1"},
-                                 {"cid", "1 timeout 300 0 1 1"},
-                                 {"dee", "1 unfinished 5 5 1 1"},
-                                 {"eve", "1 clear 200 5 1 1"}},
-                                1,
-                                true,
-                                {"eve 200 5"}},
-                    RankingCase{"tool_made_runs_on_their_own_board",
-                                {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 50 5 1 0"}},
-                                1,
-                                false,
-                                {"bob 50 5"}},
-                    RankingCase{"live_board_without_tool_made_runs",
-                                {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 50 5 1 0"}},
-                                1,
-                                true,
-                                {"ann 100 5"}},
-                    RankingCase{"each_level_its_own_board",
-                                {{"ann", "2 clear 100 5 1 1\n3 clear 90 5 1 1"},
-                                 {"bob", "2 clear 150 5 1 1"}},
-                                2,
-                                true,
-                                {"ann 100 5", "bob 150 5"}}),
-    [](const testing::TestParamInfo<RankingCase>& info) { return info.param.name; });
+    testing::Combine(
+        testing::Values("sqlite", "postgresql"),
+        testing::Values(RankingCase{"fewest_ticks_first",
+                                    {{"ann", "1 clear 120 5 1 1"}, {"bob", "1 clear 100 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"bob 100 5", "ann 120 5"}},
+                        RankingCase{"most_clock_left_breaks_a_tie",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 100 9 1 1"}},
+                                    1,
+                                    true,
+                                    {"bob 100 9", "ann 100 5"}},
+                        RankingCase{"earliest_breaks_a_full_tie",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 100 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"ann 100 5", "bob 100 5"}},
+                        RankingCase{"one_entry_per_player_their_best",
+                                    {{"ann", "1 clear 120 5 1 1"},
+                                     {"bob", "1 clear 110 5 1 1"},
+                                     {"ann", "1 clear 100 5 1 1\n1 clear 130 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"ann 100 5", "bob 110 5"}},
+                        RankingCase{"only_fresh_clears_rank",
+                                    {{"ann", "1 crash 50 5 1 1"},
+                                     {"bob", "1 clear 10 5 0 1"},
+                                     {"cid", "1 timeout 300 0 1 1"},
+                                     {"dee", "1 unfinished 5 5 1 1"},
+                                     {"eve", "1 clear 200 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"eve 200 5"}},
+                        RankingCase{"tool_made_runs_on_their_own_board",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 50 5 1 0"}},
+                                    1,
+                                    false,
+                                    {"bob 50 5"}},
+                        RankingCase{"live_board_without_tool_made_runs",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 50 5 1 0"}},
+                                    1,
+                                    true,
+                                    {"ann 100 5"}},
+                        RankingCase{"each_level_its_own_board",
+                                    {{"ann", "2 clear 100 5 1 1\n3 clear 90 5 1 1"},
+                                     {"bob", "2 clear 150 5 1 1"}},
+                                    2,
+                                    true,
+                                    {"ann 100 5", "bob 150 5"}})),
+    [](const testing::TestParamInfo<std::tuple<std::string, RankingCase>>& info) {
+        return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST(RecordsRankingTest, RunsOffTheBoardHaveNoRank) {
     ScratchFolder folder("ranking");

@@ -59,10 +59,18 @@ std::vector<std::string> RecordsTest::VerifierOptions(const std::string& verifie
 #endif
 }
 
-void RecordsTest::StartService(const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = {"--database", DatabaseOption()};
+void RecordsTest::UseDatabase(const std::string& kind) {
+    if (kind != "postgresql") return;
+    postgres_ = std::make_unique<PostgresServer>();
+    std::string error;
+    ASSERT_TRUE(postgres_->Start(&error)) << error;
+    database_ = postgres_->CreateDatabase("records");
+}
+
+void RecordsTest::StartService(ServiceProcess& service, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"--database", database_};
     for (const std::vector<std::string>& more : {VerifierOptions(), options})
         arguments.insert(arguments.end(), more.begin(), more.end());
     std::string error;
-    ASSERT_TRUE(service_.Start(arguments, &error)) << error;
+    ASSERT_TRUE(service.Start(arguments, &error)) << error;
 }

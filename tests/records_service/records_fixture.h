@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "tests/records_service/postgres_server.h"
 #include "tests/records_service/service_process.h"
 #include "tests/support/scratch_folder.h"
 
@@ -27,12 +29,26 @@ Answer Submit(const ServiceProcess& service, const std::string& player, const st
 
 class RecordsTest : public testing::Test {
   protected:
-    // Starts the service on the test's own SQLite file, with these options added.
-    void StartService(const std::vector<std::string>& options = {});
-    std::string DatabaseOption() const { return "sqlite:" + folder_.path + "/records.sqlite"; }
+    // The test's own database: "sqlite" (a file in its scratch folder, the default) or
+    // "postgresql" (a server it starts).
+    void UseDatabase(const std::string& kind);
+    // Starts a service on the test's database, with these options added.
+    void StartService(const std::vector<std::string>& options = {}) {
+        StartService(service_, options);
+    }
+    void StartService(ServiceProcess& service, const std::vector<std::string>& options);
     // The options every test's service gets: the verifier and its memory bound.
     static std::vector<std::string> VerifierOptions(const std::string& verifier = VERIFIER);
 
     ScratchFolder folder_{"records"};
+    std::unique_ptr<PostgresServer> postgres_;
+    std::string database_ = "sqlite:" + folder_.path + "/records.sqlite";
     ServiceProcess service_;
+};
+
+// The tests that hold on either database.
+class RecordsOnEachDatabaseTest : public RecordsTest,
+                                  public testing::WithParamInterface<std::string> {
+  protected:
+    void SetUp() override { UseDatabase(GetParam()); }
 };

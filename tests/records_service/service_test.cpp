@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Committed, RecordsSubmitTest,
                              return name;
                          });
 
-TEST_F(RecordsTest, SameReplayTwiceIsOneRunOfItsFirstPlayer) {
+TEST_P(RecordsOnEachDatabaseTest, SameReplayTwiceIsOneRunOfItsFirstPlayer) {
     StartService();
     const std::string replay = CommittedReplay("clear-level-1.replay");
     const Answer first = Submit(service_, "ann", replay);
@@ -79,7 +79,7 @@ TEST_F(RecordsTest, SameReplayTwiceIsOneRunOfItsFirstPlayer) {
     EXPECT_EQ(entries[0]["player"], "ann");
 }
 
-TEST_F(RecordsTest, PlayersRankByTheirBestClears) {
+TEST_P(RecordsOnEachDatabaseTest, PlayersRankByTheirBestClears) {
     StartService();
     const std::string fast = CommittedReplay("clear-level-1.replay");  // 1497 ticks
     const std::string slow = CommittedReplay("stage-clear.replay");    // 2973 ticks
@@ -220,7 +220,7 @@ TEST_F(RecordsTest, EachAddressIsHeldToItsRates) {
     EXPECT_GE(refused_reads, 1);
 }
 
-TEST_F(RecordsTest, ParallelSubmissionsAreEachOneRun) {
+TEST_P(RecordsOnEachDatabaseTest, ParallelSubmissionsAreEachOneRun) {
     StartService({"--submits-per-minute", "100000", "--reads-per-second", "100000"});
     constexpr int SUBMISSIONS = 200;
     const std::string replay = CommittedReplay("clear-level-1.replay");
@@ -270,7 +270,7 @@ bool WaitForFile(const std::string& path) {
     return true;
 }
 
-TEST_F(RecordsTest, KilledMidVerificationTheJobIsDoneAfterARestart) {
+TEST_P(RecordsOnEachDatabaseTest, KilledMidVerificationTheJobIsDoneAfterARestart) {
     const std::string gate = GateVerifier(folder_.path);
     StartService({"--verifier", gate, "--workers", "1"});
     const std::string replay = CommittedReplay("clear-level-1.replay");
@@ -296,6 +296,54 @@ TEST_F(RecordsTest, KilledMidVerificationTheJobIsDoneAfterARestart) {
     const Answer again = Submit(service_, "ann", replay);
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.json["runs"], job.json["runs"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, RecordsOnEachDatabaseTest,
+                         testing::Values("sqlite", "postgresql"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
+
+TEST_F(RecordsTest, TwoServicesOnOnePostgresqlRankTheSame) {
+    UseDatabase("postgresql");
+    ServiceProcess other;
+    StartService();
+    StartService(other, {});
+    const std::string fast = CommittedReplay("clear-level-1.replay");
+    EXPECT_EQ(Submit(service_, "ann", CommittedReplay("stage-clear.replay")).status, 201);
+    EXPECT_EQ(Submit(other, "bob", fast).status, 201);
+    EXPECT_EQ(Submit(service_, "cid", fast + "# mine\n").status, 201);
+    EXPECT_EQ(Submit(other, "dan", fast).json["player"], "bob");
+    const json board = Get(service_, "/api/levels/1?board=tool").json["entries"];
+    EXPECT_EQ(Get(other, "/api/levels/1?board=tool").json["entries"], board);
+    std::vector<std::string> players;
+    for (const json& entry : board)
+        players.push_back(entry["player"]);
+    EXPECT_EQ(players, (std::vector<std::string>{"bob", "cid", "ann"}));
+}
+
+TEST_F(RecordsTest, PostgresqlJobOfAKilledServiceIsDoneByAnother) {
+    UseDatabase("postgresql");
+    const std::string gate = GateVerifier(folder_.path);
+    StartService({"--verifier", gate, "--workers", "1"});
+    const std::string replay = CommittedReplay("clear-level-1.replay");
+    auto cut_off = std::async(std::launch::async, [&] { return Submit(service_, "ann", replay); });
+    ASSERT_TRUE(WaitForFile(folder_.path + "/started"));
+    // The other service starts while the job is held, so it skips it until the holder dies.
+    ServiceProcess other;
+    StartService(other, {"--verifier", gate, "--workers", "2"});
+    service_.Kill(SIGKILL);
+    EXPECT_EQ(cut_off.get().status, 0);
+    std::ofstream(folder_.path + "/open");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    Answer job;
+    while ((job = Get(other, "/api/jobs/1")).json.value("state", "") != "done" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(job.json.value("state", ""), "done") << job.body;
+    ASSERT_EQ(job.json["runs"].size(), 1u);
+    ExpectSameRun(job.json["runs"][0], VerifierLines(replay).at(0));
+    EXPECT_EQ(Get(other, "/api/levels/1?board=tool").json["entries"].size(), 1u);
 }
 
 }  // namespace

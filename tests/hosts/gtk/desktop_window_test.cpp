@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -333,6 +335,51 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
+}
+
+// The recording's comment lines time its live input, which --verify checks against the ticks:
+// live as played, not once the times are gone (a tool's replay), not when they come too fast.
+TEST_F(DesktopWindowTest, ARecordingPlayedLiveVerifiesAsLiveAndItsInputWithoutTimesDoesNot) {
+    const pid_t game =
+        x_.Launch({VELKOR2_PROGRAM, "--speed", "60", "--record", Path("live.replay")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+    // A key the game does nothing with: the ball stays at the start, where nothing hits it.
+    for (const char* key : {"Return", "a", "a", "a", "a", "a", "a"}) {
+        ASSERT_TRUE(x_.Xdotool(std::string("key ") + key)) << key;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(x_.RequestClose(window));
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string recording = FileText(Path("live.replay"));
+    EXPECT_EQ(recording.rfind("velkor2-replay 1\n# program velkor2 ", 0), 0u) << recording;
+    EXPECT_NE(recording.find("\n# host gtk\n# speed 60\n"), std::string::npos) << recording;
+
+    // The same input with the times left out, and with every time halved.
+    std::istringstream lines(recording);
+    std::string untimed, hurried;
+    for (std::string line; std::getline(lines, line);) {
+        unsigned tick = 0, milliseconds = 0;
+        if (std::sscanf(line.c_str(), "# live %u %u", &tick, &milliseconds) == 2) {
+            hurried += "# live " + std::to_string(tick) + " " + std::to_string(milliseconds / 2);
+        } else {
+            untimed += line + "\n";
+            hurried += line;
+        }
+        hurried += "\n";
+    }
+    WriteText(Path("untimed.replay"), untimed);
+    WriteText(Path("hurried.replay"), hurried);
+    const std::string verify = std::string(VELKOR2_PROGRAM) + " --verify ";
+    const std::string live = RunOutput(verify + Path("live.replay"));
+    EXPECT_NE(live.find("\"outcome\":\"unfinished\",\"ticks\":"), std::string::npos) << live;
+    EXPECT_NE(live.find("\"fresh\":true,\"live\":true,"), std::string::npos) << live << recording;
+    for (const char* forged : {"untimed.replay", "hurried.replay"}) {
+        const std::string result = RunOutput(verify + Path(forged));
+        EXPECT_NE(result.find("\"fresh\":true,\"live\":false,"), std::string::npos)
+            << forged << ": " << result;
+    }
 }
 
 TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
