@@ -26,7 +26,11 @@ struct NameParts {
 };
 
 NameParts SplitName(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     return {name_start, slash == std::string::npos ? "." : path.substr(0, name_start)};
 }
