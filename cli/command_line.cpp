@@ -49,9 +49,11 @@ bool CheckVerify(const Given& given, const CommandLine* parsed, std::string* err
 bool CheckTogether(const Given& given, const CommandLine* parsed, std::string* error) {
     if (given.contains("--verify")) return CheckVerify(given, parsed, error);
     const bool headless = parsed->mode == CommandLine::Mode::Headless;
-    if (given.contains("--video-scale") && !given.contains("--video")) {
-        *error = "--video-scale works only with --video";
-        return false;
+    for (const char* video_only : {"--video-scale", "--video-hold", "--video-exact"}) {
+        if (given.contains(video_only) && !given.contains("--video")) {
+            *error = std::string(video_only) + " works only with --video";
+            return false;
+        }
     }
     if (given.contains("--speed") && parsed->unpaced) {
         *error = "--speed paces the ticks, --unpaced leaves them unpaced: give one of them";
@@ -76,8 +78,8 @@ bool CheckTogether(const Given& given, const CommandLine* parsed, std::string* e
             return false;
         }
     }
-    if (headless && parsed->replay_path.empty()) {
-        *error = "--headless needs --replay FILE";
+    if (headless && parsed->replay_path.empty() && parsed->demo_level == 0) {
+        *error = "--headless needs --replay FILE or --demo [LEVEL]";
         return false;
     }
     return true;
@@ -128,8 +130,9 @@ std::string HelpText() {
                "          [--trace FILE|-]\n"
                "  velkor2 --demo [LEVEL] [--speed N | --unpaced] [--scale N] [--record FILE]\n"
                "          [--trace FILE|-]\n"
-               "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
-               "          [--video OUT [--video-scale N] [--speed N]]\n"
+               "  velkor2 --headless (--replay FILE | --demo [LEVEL]) [--trace FILE|-]\n"
+               "          [--shots DIR] [--timedemo] [--video OUT [--video-scale N]\n"
+               "          [--video-hold SECONDS] [--video-exact] [--speed N]]\n"
                "  velkor2 --verify REPLAY [--trace FILE]\n"
                "  velkor2 --help | --version\n"
                "\n"
@@ -166,6 +169,7 @@ std::string HelpText() {
            "\n"
            "Exit status: 0 when the game ends normally, 2 for a usage error or a replay file\n"
            "that does not parse, 1 when the program cannot run (no display, an output file\n"
-           "that cannot be written), 128 plus the signal's number when a signal interrupts a\n"
+           "that cannot be written), 141 when the reader of standard output or of an\n"
+           "output's pipe goes away, 128 plus the signal's number when a signal interrupts a\n"
            "headless run. In a window a signal closes the game as the close box does.\n";
 }
