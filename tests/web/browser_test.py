@@ -186,8 +186,8 @@ def main():
         page.wait_for('document.getElementById("status").textContent.includes("bad.replay")',
                       'the refusal')
         shown = page.js('document.getElementById("status").textContent')
-        check(refused.returncode == 2 and shown == refused.stderr.strip(),
-              f'a bad dropped replay is refused as natively: {shown}')
+        check(refused.returncode == 2 and shown == 'Not played: ' + refused.stderr.strip(),
+              f'a bad dropped replay is refused with the native message: {shown}')
         check(page.trace().startswith(trace_before), 'the game goes on after a refused replay')
         drop('climb.replay', events)
         page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(climb_native)}',

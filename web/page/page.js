@@ -21,6 +21,7 @@ const TEXTS = {
     pad: '方向キー', playing: name => name + ' を再生中',
     replayEnded: name => name + ' の再生が終わりました。ここからはキーボードで操作できます。',
     ended: 'ゲームは終了しました。', paused: '一時停止中。P で再開します。',
+    refused: error => '再生できません: ' + error,
   },
   en: {
     newGame: 'New game', record: 'Save recording', open: 'Open replay', pause: 'Pause',
@@ -28,17 +29,18 @@ const TEXTS = {
     pad: 'Arrow keys', playing: name => 'Playing ' + name,
     replayEnded: name => name + ' has been played; the keyboard has taken over.',
     ended: 'The game has ended.', paused: 'Paused. P resumes.',
+    refused: error => 'Not played: ' + error,
   },
 };
 const LANGUAGE_KEY = 'velkor2-language';
 let language = localStorage.getItem(LANGUAGE_KEY) ||
                ((navigator.languages || [navigator.language]).find(tag => /^(ja|en)\b/.test(tag)) ||
                 'ja').slice(0, 2);
-let status = null;  // [text name, argument] or [null, text shown as it is]
+let status = null;  // [the text's name, its argument], or none
 
 function showStatus() {
-  const [name, argument] = status || [null, ''];
-  const text = name ? TEXTS[language][name] : argument;
+  const [name, argument] = status || [];
+  const text = name ? TEXTS[language][name] : '';
   statusLine.textContent = typeof text === 'function' ? text(argument) : text;
   if (paused) statusLine.textContent = TEXTS[language].paused;
 }
@@ -446,7 +448,7 @@ function play(file) {
     Module._free(memory);
     wake();
     if (error) {
-      setStatus(null, error);
+      setStatus('refused', error);
     } else {
       liveInput = false;
       setPaused(false);
@@ -466,7 +468,8 @@ document.getElementById('record').addEventListener('click', saveRecording);
 document.getElementById('new-game').addEventListener('click', () => {
   liveInput = false;
   setPaused(false);
-  setStatus(null);
+  status = null;
+  showStatus();
   send('web_new_game');
   canvas.focus({preventScroll: true});
 });
