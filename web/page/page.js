@@ -7,7 +7,8 @@ const WIDTH = 592;
 const HEIGHT = 660;
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', {alpha: false});
-const menubar = document.getElementById('menubar');
+let menubar = null;  // the menu bar shown, of the two the page holds
+let titles = [];
 const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
 const pauseMark = document.getElementById('pause-mark');
@@ -176,6 +177,22 @@ function fit() {
   canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
   canvas.classList.toggle('smooth', scale < 1);
 }
+// The game's menu as the window's: Japanese unless the player has chosen English.
+function showMenu() {
+  const wanted = localStorage.getItem(LANGUAGE_KEY) === 'en' ? 'en' : 'ja';
+  for (const bar of document.querySelectorAll('nav.menubar')) {
+    bar.hidden = bar.dataset.language !== wanted;
+    if (bar.hidden) {
+      bar.removeAttribute('id');
+      continue;
+    }
+    bar.id = 'menubar';
+    menubar = bar;
+    titles = [...bar.querySelectorAll('.title')];
+  }
+}
+
+showMenu();
 new ResizeObserver(fit).observe(stage);
 fit();
 
@@ -257,7 +274,6 @@ window.addEventListener('focus', focusChanged);
 document.addEventListener('visibilitychange', focusChanged);
 
 // The menu bar: mnemonics with Alt, F10 or Alt alone to enter it; items send their commands.
-const titles = [...menubar.querySelectorAll('.title')];
 let openTitle = null;
 let menuMode = false;
 let altAlone = false;
@@ -300,14 +316,14 @@ function enterMenuMode() {
   setMenuHold();
 }
 
-for (const title of titles) {
+for (const title of document.querySelectorAll('.menubar .title')) {
   title.addEventListener('pointerdown', event => {
     event.preventDefault();
     if (openTitle === title) closeMenus(); else openMenu(title);
   });
   title.addEventListener('mouseenter', () => { if (openTitle && openTitle !== title) openMenu(title); });
 }
-for (const item of menubar.querySelectorAll('[data-command]')) {
+for (const item of document.querySelectorAll('.menubar [data-command]')) {
   item.addEventListener('click', () => {
     closeMenus();
     send('web_command', Number(item.dataset.command));
@@ -480,9 +496,12 @@ pauseButton.addEventListener('click', () => {
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 document.getElementById('picture-button').addEventListener('click', savePicture);
 document.getElementById('language').addEventListener('click', () => {
+  closeMenus();
   language = language === 'ja' ? 'en' : 'ja';
   localStorage.setItem(LANGUAGE_KEY, language);
   showLanguage();
+  showMenu();
+  fit();
 });
 document.addEventListener('dragover', event => {
   event.preventDefault();
