@@ -20,6 +20,7 @@
 #include "hosts/headless/headless_host.h"
 #include "linux/demo_routes.h"
 #include "pacing/tick_schedule.h"
+#include "records/live_check.h"
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
@@ -83,7 +84,7 @@ int StatusAfter(int status, std::initializer_list<bool> readers_gone) {
 // Replay faults are told as FILE:LINE: reason, from the start of the line.
 int FailReplay(const std::string& error) {
     if (CaughtStopSignal() != 0) return Interrupted();
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", MessageText(error).c_str());
     return EXIT_USAGE;
 }
 
@@ -192,7 +193,7 @@ int RunVerify(const CommandLine& command_line) {
     runs.GameEnded();
     const std::string sha256 = digest.HexDigest();
     for (const RunResult& result : runs.results())
-        std::fputs(ResultLine(result, false, sha256).c_str(), stdout);
+        std::fputs(ResultLine(result, PlayedLive(replay, result), sha256).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail(EXIT_CANNOT_RUN, "cannot write the results");
 }
 
@@ -204,6 +205,7 @@ int RunDesktop(const CommandLine& command_line) {
     OutputFile record;
     OutputFile trace;
     Recorder recorder(&record);
+    recorder.NameProgram(VELKOR2_VERSION);
     TraceWriter trace_writer(&trace, game);
     bool recording = !command_line.record_path.empty();
     bool tracing = !command_line.trace_path.empty();

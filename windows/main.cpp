@@ -10,9 +10,11 @@
 #include "app/shell.h"
 #include "cli/command_line.h"
 #include "cli/output_paths.h"
+#include "cli/printable_text.h"
 #include "cli/wide_text.h"
 #include "game/game_state.h"
 #include "pacing/tick_schedule.h"
+#include "records/live_check.h"
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
@@ -27,7 +29,7 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_CANNOT_RUN = 1;
 
 int Fail(int status, const std::string& error) {
-    SayError("velkor2: " + error);
+    SayError("velkor2: " + MessageText(error));
     return status;
 }
 
@@ -55,6 +57,7 @@ int Run(const CommandLine& command_line) {
     host.headless = verifying || command_line.mode == CommandLine::Mode::Headless;
     RunWatch runs(game);
     Sha256 digest;
+    Replay verified;  // the host takes the replay; the live check reads it after the run
     if (verifying) {
         host.runs = &runs;
         SetFramesComposed(false);
@@ -63,9 +66,10 @@ int Run(const CommandLine& command_line) {
     if (!command_line.replay_path.empty()) {
         Replay replay;
         if (!LoadReplay(command_line.replay_path, &replay, &error, &digest)) {
-            SayError(error);
+            SayError(MessageText(error));
             return EXIT_USAGE;
         }
+        if (verifying) verified = replay;
         host.replay = std::move(replay);
     }
     OutputFile trace;
@@ -80,8 +84,9 @@ int Run(const CommandLine& command_line) {
             return Fail(EXIT_CANNOT_RUN, error);
         host.record = &record;
     }
-    ChoosePacing(host.headless || command_line.unpaced,
-                 command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND);
+    const int speed = command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND;
+    ChoosePacing(host.headless || command_line.unpaced, speed);
+    host.speed = host.headless || command_line.unpaced ? 0 : speed;
     const bool hosted = host.replay || host.trace != nullptr || host.record != nullptr;
     if (hosted) InstallReplayHost(std::move(host));
 
@@ -95,7 +100,7 @@ int Run(const CommandLine& command_line) {
         const std::string sha256 = digest.HexDigest();
         std::string results;
         for (const RunResult& result : runs.results())
-            results += ResultLine(result, false, sha256);
+            results += ResultLine(result, PlayedLive(verified, result), sha256);
         if (!results.empty()) Say(results);
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -67,7 +68,7 @@ void PostDeliveryPoint() {
 
 // Posts the message an event stands for, behind what the queue holds, and records it with the
 // tick it entered at.
-void DeliverAt(std::int64_t tick, const InputEvent& event) {
+void DeliverAt(std::int64_t tick, const InputEvent& event, bool live = false) {
     if (host->window == nullptr) return;
     HWND window = host->window;
     // A shot posts nothing, but counts as delivered: the delivery point comes again after it.
@@ -99,7 +100,11 @@ void DeliverAt(std::int64_t tick, const InputEvent& event) {
             // Shots are the headless Linux runner's; a window has none.
             break;
     }
-    if (host->recorder) host->recorder->Add(tick, event);
+    if (!host->recorder) return;
+    if (!live) return host->recorder->Add(tick, event);
+    const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+    host->recorder->AddLive(
+        tick, event, std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count());
 }
 
 void CloseOnce() {
@@ -126,7 +131,7 @@ void ReachDeliveryPoint() {
     if (t != host->live_input_tick) {
         host->live_input_tick = t;
         for (; !host->held.empty(); host->held.pop_front())
-            DeliverAt(t, host->held.front());
+            DeliverAt(t, host->held.front(), true);
     }
     if (host->queued == queued_before && game.app_active != 1) {
         // The loop waits now; no tick can pass while it does, so the next event comes now,
@@ -135,7 +140,7 @@ void ReachDeliveryPoint() {
             host->cursor->TakeNext(&event);
             DeliverAt(t + 1, event);
         } else if (!host->held.empty()) {
-            DeliverAt(t + 1, host->held.front());
+            DeliverAt(t + 1, host->held.front(), true);
             host->held.pop_front();
         } else {
             host->waiting = true;
@@ -273,7 +278,11 @@ void InstallReplayHost(HostOptions options) {
     host->options = std::move(options);
     if (host->options.replay) host->cursor.emplace(*host->options.replay);
     if (host->options.trace != nullptr) host->trace.emplace(host->options.trace, game);
-    if (host->options.record != nullptr) host->recorder.emplace(host->options.record);
+    if (host->options.record != nullptr) {
+        host->recorder.emplace(host->options.record);
+        host->recorder->NameProgram(VELKOR2_VERSION);
+        host->recorder->DescribeHost("windows", host->options.speed);
+    }
     host->creation_hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
 }
 

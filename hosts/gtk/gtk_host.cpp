@@ -52,6 +52,8 @@ class GtkHost final : public Host {
         : window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
                   settings.fullscreen, &held_),
           unpaced_(options.unpaced),
+          scale_given_(options.scale != 0),
+          speed_given_(options.speed != 0),
           speed_(options.speed != 0    ? options.speed
                  : settings.speed != 0 ? settings.speed
                                        : DEFAULT_TICKS_PER_SECOND),
@@ -62,6 +64,7 @@ class GtkHost final : public Host {
           trace_(options.trace),
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
+        if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
     }
 
     ~GtkHost() override {
@@ -174,13 +177,13 @@ class GtkHost final : public Host {
         }
     }
 
-    // What the window was like at the end, for the next run; a file that could not be read is
-    // left for its owner to mend.
+    // What the window was like at the end, for the next run, but never what the command line
+    // gave; a file that could not be read is left for its owner to mend.
     void SaveSettings() {
         HostSettings now = settings_;
-        now.scale = window_.WindowedScale();
+        if (!scale_given_) now.scale = window_.WindowedScale();
         now.fullscreen = window_.Fullscreen();
-        if (!unpaced_) now.speed = speed_;
+        if (!unpaced_ && !speed_given_) now.speed = speed_;
         if (!save_settings_ ||
             (now.scale == settings_.scale && now.fullscreen == settings_.fullscreen &&
              now.speed == settings_.speed)) {
@@ -194,7 +197,7 @@ class GtkHost final : public Host {
     // After the last one, live input takes over from the activation the replay left.
     void TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks) {
         if (event.kind == InputKind::Activate) replay_leaves_active_ = event.argument == 1;
-        Record(event, loop_ticks);
+        if (recorder_ != nullptr) recorder_->Add(loop_ticks, event);
         if (replay_.Finished()) window_.TakeOverFromReplay(replay_leaves_active_);
     }
 
@@ -202,12 +205,9 @@ class GtkHost final : public Host {
         if (held_.empty()) return false;
         *event = held_.front();
         held_.pop_front();
-        Record(*event, loop_ticks);
+        if (recorder_ != nullptr)
+            recorder_->AddLive(loop_ticks, *event, g_get_monotonic_time() / 1000);
         return true;
-    }
-
-    void Record(const InputEvent& event, std::int64_t loop_ticks) {
-        if (recorder_ != nullptr) recorder_->Add(loop_ticks, event);
     }
 
     static inline const Replay NO_REPLAY{};
@@ -216,6 +216,9 @@ class GtkHost final : public Host {
     DesktopWindow window_;
     std::optional<Gamepads> gamepads_;  // while the window is open
     bool unpaced_;
+    // What the command line gave is for this start only.
+    bool scale_given_;
+    bool speed_given_;
     int speed_;
     HostSettings settings_;  // as read at the start
     bool save_settings_;

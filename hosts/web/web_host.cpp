@@ -33,7 +33,9 @@ WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
       recorder_(nullptr),
       tracing_(tracing),
-      state_(state) {}
+      state_(state) {
+    recorder_.DescribeHost("web", DEFAULT_TICKS_PER_SECOND);
+}
 
 void WebHost::WindowShown() {
     window_alive_ = true;
@@ -139,6 +141,6 @@ bool WebHost::TakeHeld(InputEvent* event, std::int64_t loop_ticks) {
     if (held_.empty()) return false;
     *event = held_.front();
     held_.pop_front();
-    recorder_.Add(loop_ticks, *event);
+    recorder_.AddLive(loop_ticks, *event, Now() / 1000);
     return true;
 }

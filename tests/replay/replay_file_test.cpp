@@ -3,6 +3,7 @@
 #include <string>
 
 #include "replay/replay_file.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -104,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"velkor2-replay 1\n0 \"quoted\\event\"\n",
                 "r.replay:2: unknown event \"\\\"quoted\\\\event\\\"\""},
         BadFile{"velkor2-replay 1\n0 abcdefghijklmnopqrstuvwxyz0123456789\n",
-                "r.replay:2: unknown event \"abcdefghijklmnopqrstuvwxyz012345...\""}));
+                "r.replay:2: unknown event \"abcdefghijklmnopqrstuvwxyz012345...\""}),
+    [](const auto& info) {
+        return RowName(info.index, "line " + std::string(info.param.error).substr(9));
+    });
 
 TEST(ReplayFile, LineLengthCountsBytesWithoutTheLineEnding) {
     std::string comment_4096 = "#" + std::string(4095, 'x');
@@ -186,6 +190,22 @@ TEST(ReplayFile, FormattedReplayReadsBackUnchanged) {
         EXPECT_EQ(read_back.events[i].event.kind, original.events[i].event.kind);
         EXPECT_EQ(read_back.events[i].event.argument, original.events[i].event.argument);
     }
+}
+
+// A comment that is not a well-formed note is free text: never an error, never a note.
+TEST(ReplayFile, CommentsThatAreNotNotesStayComments) {
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(
+        ParseReplay("velkor2-replay 1\n# live dangerously\n# live 5 -3\n# live 5\n"
+                    "# speed 0x3C\n# speed 60 a second\n#speed 60\n# live 4294967295 1\n"
+                    "# program\n  #\tprogram  velkor2 9  \n5 keydown 13\n",
+                    "r.replay", &replay, &error))
+        << error;
+    EXPECT_EQ(replay.events.size(), 1u);
+    EXPECT_EQ(replay.notes.speed, 0);
+    EXPECT_TRUE(replay.notes.live_times.empty());
+    EXPECT_EQ(replay.notes.program, "velkor2 9");
 }
 
 TEST(ReplayFile, UnreadableFileIsAnErrorNamingIt) {
