@@ -14,7 +14,11 @@ service=""
 postgres=""
 cleanup() {
   [[ -n "$service" ]] && kill "$service" 2>/dev/null && wait "$service" 2>/dev/null
-  [[ -n "$postgres" ]] && kill -INT "$postgres" 2>/dev/null && wait "$postgres" 2>/dev/null
+  # runuser passes no signal on: the server itself is asked to stop.
+  if [[ -n "$postgres" ]]; then
+    kill -INT "$(head -n 1 "$scratch/pg/postmaster.pid")" 2>/dev/null || true
+    wait "$postgres" 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
