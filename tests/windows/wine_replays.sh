@@ -130,6 +130,11 @@ same_failure_as_linux --headless --replay bad-key.replay
 same_failure_as_linux --headless --replay runs/start-only.replay --trace no/such/folder/t.jsonl
 same_failure_as_linux --headless --replay runs/start-only.replay --trace runs
 same_failure_as_linux --record same.jsonl --trace same.jsonl
+# Untrusted text is shown escaped, never as a control sequence, and a huge piece cut short.
+same_failure_as_linux --headless --replay runs/start-only.replay --trace $'no/such\nb\e[31m.jsonl'
+same_failure_as_linux $'--\e[2J'
+folder=$(printf 'r%.0s' {1..200})
+same_failure_as_linux --headless --replay "$folder/$folder/$folder/x.replay"
 expect_failure 2 "velkor2: --scale is for the Linux program only (see velkor2 --help)" --scale 2
 expect_failure 2 "velkor2: --shots is for the Linux program only (see velkor2 --help)" \
   --headless --replay runs/start-only.replay --shots runs
@@ -142,7 +147,16 @@ cp "$runs/wait-then-start.replay" "$work/待ってから.replay"
   fail "the exe could not play a replay with a Japanese name"
 cmp "$work/トレース.jsonl" "$runs/wait-then-start.linux.jsonl" ||
   fail "the trace written under a Japanese name differs"
-step "Japanese file names read and written"
+# As long as a name the file system takes, which leaves no room for a temporary suffix.
+long_name=$(printf '日%.0s' {1..82}).jsonl
+(cd "$work" && wine "$exe" --headless --replay 待ってから.replay --trace "$long_name") ||
+  fail "the exe could not write a trace under a name of 252 bytes"
+cmp "$work/$long_name" "$runs/wait-then-start.linux.jsonl" ||
+  fail "the trace written under a long name differs"
+(cd "$work" && wine "$exe" --headless --replay 待ってから.replay --trace NUL) ||
+  fail "the exe could not write a trace to NUL"
+[[ -z $(find "$work" -name '*.partial-*') ]] || fail "a temporary file was left behind"
+step "Japanese file names read and written, long ones too, and NUL"
 
 # --- pacing: --speed moves the ticks in time and changes nothing they do (how well Wine keeps
 # the pace is measured by bench/windows/wine_speed.sh)
