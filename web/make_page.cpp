@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/gtk/ball_picture.h"
-#include "hosts/gtk/menu_script.h"
+#include "icons/ball_picture.h"
 #include "resources/embedded_resources.h"
+#include "resources/menu_script.h"
+#include "resources/resource_ids.h"
 
 namespace {
-
-constexpr int MENU_RESOURCE = 104;
 
 std::string Escaped(char c) {
     switch (c) {

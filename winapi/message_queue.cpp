@@ -2,6 +2,7 @@
 #include <cstring>
 #include <deque>
 
+#include "events/key_state.h"
 #include "pacing/tick_slot.h"
 #include "winapi/window_layer.h"
 
@@ -21,8 +22,6 @@ BYTE key_state[256];
 std::int64_t loop_ticks = 0;
 std::int64_t paints = 0;
 bool loop_tick_next = false;
-
-constexpr BYTE KEY_HELD = 0x80;
 
 // The message each outside event enters the queue as; the argument becomes its wParam.
 struct InputRoute {

@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "app/shell.h"
+#include "events/key_state.h"
 #include "game/game_state.h"
 #include "replay/recorder.h"
 #include "replay/replay_cursor.h"
@@ -22,8 +23,6 @@ constexpr UINT WM_DELIVERY_POINT = WM_APP + 1;
 constexpr UINT WM_EXPOSE_EVENT = WM_APP + 2;
 // Marks the messages the host posts, apart from the same messages that Windows brings live.
 constexpr LPARAM FROM_HOST = 0x56324854;
-constexpr BYTE KEY_HELD = 0x80;
-
 struct Host {
     HostOptions options;
     std::optional<ReplayCursor> cursor;

@@ -2,9 +2,9 @@
 
 #include <glib-unix.h>
 
-#include "hosts/gtk/ball_icon.h"
 #include "hosts/gtk/key_codes.h"
 #include "hosts/gtk/picture_file.h"
+#include "icons/ball_icon.h"
 #include "signals/stop_signals.h"
 
 namespace {

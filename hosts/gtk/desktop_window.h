@@ -17,9 +17,9 @@
 #include "hosts/gtk/host_screens.h"
 #include "hosts/gtk/key_holders.h"
 #include "hosts/gtk/menu_bar.h"
-#include "hosts/gtk/menu_script.h"
 #include "hosts/gtk/picture_view.h"
 #include "hosts/gtk/window_title.h"
+#include "resources/menu_script.h"
 
 class DesktopWindow {
   public:

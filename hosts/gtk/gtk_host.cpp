@@ -13,15 +13,14 @@
 #include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/gamepads.h"
 #include "hosts/gtk/host_settings.h"
-#include "hosts/gtk/menu_script.h"
 #include "pacing/tick_schedule.h"
 #include "replay/replay_cursor.h"
 #include "resources/embedded_resources.h"
+#include "resources/menu_script.h"
+#include "resources/resource_ids.h"
 #include "winapi/gdi/client_surface.h"
 
 namespace {
-
-constexpr int MENU_RESOURCE = 104;
 
 // Pending sources of the main loop, handled without waiting. Bounded, so that a source that is
 // always ready cannot keep the game from its next message.
