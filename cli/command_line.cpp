@@ -31,8 +31,23 @@ bool TakeValue(int argc, const char* const* argv, int* index, const Option& opti
 
 using Given = std::set<std::string_view>;
 
+// --verify prints its results on standard output; a trace beside them is for checking.
+bool CheckVerify(const Given& given, const CommandLine* parsed, std::string* error) {
+    for (std::string_view name : given) {
+        if (name == "--verify" || name == "--trace") continue;
+        *error = std::string(name) + " does not go with --verify";
+        return false;
+    }
+    if (parsed->trace_path == "-") {
+        *error = "--trace - does not go with --verify";
+        return false;
+    }
+    return true;
+}
+
 // What options allow one another, once all are read.
 bool CheckTogether(const Given& given, const CommandLine* parsed, std::string* error) {
+    if (given.contains("--verify")) return CheckVerify(given, parsed, error);
     const bool headless = parsed->mode == CommandLine::Mode::Headless;
     if (given.contains("--video-scale") && !given.contains("--video")) {
         *error = "--video-scale works only with --video";
@@ -115,6 +130,7 @@ std::string HelpText() {
                "          [--trace FILE|-]\n"
                "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
                "          [--video OUT [--video-scale N] [--speed N]]\n"
+               "  velkor2 --verify REPLAY [--trace FILE]\n"
                "  velkor2 --help | --version\n"
                "\n"
                "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"

@@ -4,14 +4,14 @@
 #include <string>
 
 struct CommandLine {
-    enum class Mode { Desktop, Headless, Help, Version };
+    enum class Mode { Desktop, Headless, Verify, Help, Version };
     Mode mode = Mode::Desktop;
     bool unpaced = false;
     bool timedemo = false;     // headless: print the run's speed at the end
     int scale = 0;             // whole-pixel magnification; 0 when not given
     int speed = 0;             // ticks a second; 0 when not given
     std::string record_path;   // empty: no recording
-    std::string replay_path;   // empty: no replay
+    std::string replay_path;   // empty: no replay; --verify's replay too
     int demo_level = 0;        // 1 to 3: play that level's built-in route; 0: none
     std::string trace_path;    // empty: no trace; "-" standard output
     std::string shots_folder;  // empty: shots ignored

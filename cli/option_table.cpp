@@ -58,6 +58,12 @@ bool TakeFlag(std::string_view, CommandLine* parsed, std::string*) {
     return true;
 }
 
+bool TakeVerify(std::string_view text, CommandLine* parsed, std::string*) {
+    parsed->mode = CommandLine::Mode::Verify;
+    parsed->replay_path = text;
+    return true;
+}
+
 template <CommandLine::Mode MODE>
 bool TakeMode(std::string_view, CommandLine* parsed, std::string*) {
     parsed->mode = MODE;
@@ -119,6 +125,11 @@ const Option OPTIONS[] = {
      [](std::string_view text, CommandLine* parsed, std::string* error) {
          return ParseScale("--video-scale", text, &parsed->video_scale, error);
      }},
+    {"--verify", "REPLAY", "a REPLAY", EVERY_BUILD, Runs::Either, Section::NoWindow,
+     "play REPLAY without a picture and print a JSON line for each\n"
+     "run in it: level, outcome, ticks, clock left, fresh course,\n"
+     "live play and the file's SHA-256",
+     TakeVerify},
     {"--help", nullptr, nullptr, EVERY_BUILD, Runs::Alone, Section::About, "show this help",
      TakeMode<CommandLine::Mode::Help>},
     {"--version", nullptr, nullptr, EVERY_BUILD, Runs::Alone, Section::About,

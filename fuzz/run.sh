@@ -8,7 +8,7 @@ build=$(realpath -m "${1:-$root/build-fuzz}")
 seconds=${2:-25}
 
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELKOR2_FUZZ=ON -DVELKOR2_TESTS=OFF -DVELKOR2_BENCH=OFF >/dev/null
+  -DVELKOR2_FUZZ=ON -DVELKOR2_WERROR=ON -DVELKOR2_TESTS=OFF -DVELKOR2_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target replay_parser_fuzz event_stream_fuzz \
   replay_parser_corpus event_stream_corpus
 

@@ -19,6 +19,9 @@
 #include "hosts/headless/headless_host.h"
 #include "linux/demo_routes.h"
 #include "pacing/tick_schedule.h"
+#include "records/result_line.h"
+#include "records/run_watch.h"
+#include "render/render.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/trace_writer.h"
@@ -122,6 +125,33 @@ int RunHeadless(const CommandLine& command_line) {
     return status;
 }
 
+// Plays the replay headless without composing a picture and prints each run's result.
+int RunVerify(const CommandLine& command_line) {
+    std::string error;
+    Replay replay;
+    Sha256 digest;
+    if (!LoadReplay(command_line.replay_path, &replay, &error, &digest)) return FailReplay(error);
+    CatchStopSignals();
+    OutputFile trace;
+    bool tracing = !command_line.trace_path.empty();
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
+        return Fail(EXIT_CANNOT_RUN, error);
+    TraceWriter trace_writer(&trace, game);
+    RunWatch runs(game);
+    HeadlessHost host(replay, tracing ? &trace_writer : nullptr, "", nullptr, &runs);
+    SetFramesComposed(false);
+    int status = RunWith(&host);
+    if (host.stop_signal() != 0)
+        return Fail(EXIT_SIGNALED + host.stop_signal(),
+                    std::string("interrupted by ") + StopSignalName(host.stop_signal()));
+    if (status != 0) return status;
+    runs.GameEnded();
+    const std::string sha256 = digest.HexDigest();
+    for (const RunResult& result : runs.results())
+        std::fputs(ResultLine(result, false, sha256).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Fail(EXIT_CANNOT_RUN, "cannot write the results");
+}
+
 int RunDesktop(const CommandLine& command_line) {
     std::string error;
     Replay replay;
@@ -186,6 +216,8 @@ int Run(int argc, char** argv) {
             return 0;
         case CommandLine::Mode::Headless:
             return RunHeadless(command_line);
+        case CommandLine::Mode::Verify:
+            return RunVerify(command_line);
         case CommandLine::Mode::Desktop:
             return RunDesktop(command_line);
     }

@@ -26,6 +26,8 @@ constexpr int BANNER_Y = 50;
 constexpr int BANNER_WIDTH = 180;
 constexpr int BANNER_HEIGHT = 30;
 
+bool frames_composed = true;
+
 HDC LevelCaptionDC(int32_t speed_divisor) {
     for (int level = 0; level < LEVEL_COUNT; ++level) {
         if (LEVEL_DIVISORS[level] == speed_divisor) return surfaces.level_label_dc[level];
@@ -42,6 +44,7 @@ void CopyTile(int x, int y, int size) {
 
 // The mask clears the sprite's pixels from the background, then the sprite is ORed in.
 void DrawMasked(int mask_slot, int sprite_slot, int x, int y, int width, int height) {
+    if (!frames_composed) return;
     SelectObject(surfaces.mask_dc, surfaces.bitmaps[mask_slot]);
     BitBlt(surfaces.back_dc, x, y, width, height, surfaces.mask_dc, 0, 0, SRCAND);
     SelectObject(surfaces.sprite_dc, surfaces.bitmaps[sprite_slot]);
@@ -50,17 +53,18 @@ void DrawMasked(int mask_slot, int sprite_slot, int x, int y, int width, int hei
 
 void DrawPanel(HDC window_dc) {
     HDC level_caption = LevelCaptionDC(game.speed_divisor);
-    if (level_caption != nullptr)
+    if (level_caption != nullptr && frames_composed)
         BitBlt(window_dc, PANEL_CAPTION_X, LEVEL_CAPTION_Y, CAPTION_WIDTH, CAPTION_HEIGHT,
                level_caption, 0, 0, SRCCOPY);
     ApplyTimeBudget();
-    BitBlt(window_dc, PANEL_CAPTION_X, TIME_CAPTION_Y, CAPTION_WIDTH, CAPTION_HEIGHT,
-           surfaces.time_label_dc, 0, 0, SRCCOPY);
+    if (frames_composed)
+        BitBlt(window_dc, PANEL_CAPTION_X, TIME_CAPTION_Y, CAPTION_WIDTH, CAPTION_HEIGHT,
+               surfaces.time_label_dc, 0, 0, SRCCOPY);
     AdvanceClock();
     for (int position = 0; position < DIGIT_POSITIONS; ++position) {
         int32_t digit = ComputeTimeDigit(position);
         // A digit of a negative remaining time has no picture: that position keeps what it showed.
-        if (game.ball_alive == 1 && digit >= 0 && digit < DIGIT_COUNT)
+        if (frames_composed && game.ball_alive == 1 && digit >= 0 && digit < DIGIT_COUNT)
             BitBlt(window_dc, DIGIT_UNITS_X - DIGIT_WIDTH * position, DIGIT_Y, DIGIT_WIDTH,
                    DIGIT_HEIGHT, surfaces.digit_dc[digit], 0, 0, SRCCOPY);
     }
@@ -126,9 +130,15 @@ void PaintFrame(HWND window) {
     // Without its pictures the program is already on its way out.
     if (surfaces.back_dc != nullptr) {
         DrawPanel(window_dc);
-        DrawCourse();
+        if (frames_composed) DrawCourse();
         DrawSprites();
-        BitBlt(window_dc, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT, surfaces.back_dc, 0, 0, SRCCOPY);
+        if (frames_composed)
+            BitBlt(window_dc, 0, 0, PLAYFIELD_WIDTH, PLAYFIELD_HEIGHT, surfaces.back_dc, 0, 0,
+                   SRCCOPY);
     }
     EndPaint(window, &paint);
+}
+
+void SetFramesComposed(bool composed) {
+    frames_composed = composed;
 }

@@ -7,3 +7,6 @@
 void LoadAssets(HWND window, HINSTANCE instance);
 void ReleaseAssets();
 void PaintFrame(HWND window);
+// Off, a paint composes no picture but still runs the paint-time rules at their places, for
+// a run that nobody looks at.
+void SetFramesComposed(bool composed);

@@ -272,7 +272,7 @@ std::string FormatReplay(const Replay& replay) {
     return text;
 }
 
-bool LoadReplay(const std::string& path, Replay* replay, std::string* error) {
+bool LoadReplay(const std::string& path, Replay* replay, std::string* error, Sha256* digest) {
     auto cannot_read = [&](int reason) {
         *error = PrintableText(path) + ": cannot read the replay: " + std::strerror(reason);
         return false;
@@ -284,8 +284,10 @@ bool LoadReplay(const std::string& path, Replay* replay, std::string* error) {
     char buffer[65536];
     std::size_t got;
     bool fed = true;
-    while (fed && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    while (fed && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (digest != nullptr) digest->Add({buffer, got});
         fed = reader.Feed({buffer, got});
+    }
     bool failed = fed && std::ferror(file) != 0;
     int read_errno = errno;
     std::fclose(file);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "events/input_event.h"
+#include "replay/sha256.h"
 
 struct ReplayEvent {
     std::uint32_t tick;  // T at or after which the event enters the queue
@@ -59,5 +60,7 @@ bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* rep
 // Writes a replay in the file's format, one event a line; ParseReplay reads it back unchanged.
 std::string FormatReplay(const Replay& replay);
 
-// Reads and parses a replay file; errors as ReplayReader, or a one-line read failure.
-bool LoadReplay(const std::string& path, Replay* replay, std::string* error);
+// Reads and parses a replay file; errors as ReplayReader, or a one-line read failure. A digest,
+// when given, takes in the very bytes that were parsed.
+bool LoadReplay(const std::string& path, Replay* replay, std::string* error,
+                Sha256* digest = nullptr);

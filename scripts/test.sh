@@ -14,7 +14,7 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 run_suite() {  # NAME CMAKE-ARGS...
   local dir=build/$1; shift
-  cmake -S . -B "$dir" "$@"
+  cmake -S . -B "$dir" -DVELKOR2_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
 }
@@ -23,7 +23,7 @@ run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
 
 # The web build (the page and the node runner) under emscripten, compared with the program just
 # built: node traces and the page in headless Chromium. Ordinary run only.
-NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
+NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DVELKOR2_WERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DVELKOR2_TESTS=ON -DVELKOR2_NATIVE_PROGRAM="$PWD/build/test/velkor2"
 NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$jobs"
 ctest --test-dir build/web --output-on-failure -j"$jobs" --timeout 900

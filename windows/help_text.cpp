@@ -8,6 +8,7 @@ std::string WindowsHelpText() {
                "  Velkor2.exe [--unpaced | --speed N] [--record FILE] [--replay FILE] [--trace "
                "FILE|-]\n"
                "  Velkor2.exe --headless --replay FILE [--trace FILE|-]\n"
+               "  Velkor2.exe --verify REPLAY [--trace FILE]\n"
                "  Velkor2.exe --help | --version\n"
                "\n"
                "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"

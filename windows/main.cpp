@@ -11,7 +11,11 @@
 #include "cli/command_line.h"
 #include "cli/output_paths.h"
 #include "cli/wide_text.h"
+#include "game/game_state.h"
 #include "pacing/tick_schedule.h"
+#include "records/result_line.h"
+#include "records/run_watch.h"
+#include "render/render.h"
 #include "windows/help_text.h"
 #include "windows/messages.h"
 #include "windows/pacing.h"
@@ -47,11 +51,18 @@ bool ReadArguments(std::vector<std::string>* arguments, std::string* error) {
 
 int Run(const CommandLine& command_line) {
     HostOptions host;
-    host.headless = command_line.mode == CommandLine::Mode::Headless;
+    const bool verifying = command_line.mode == CommandLine::Mode::Verify;
+    host.headless = verifying || command_line.mode == CommandLine::Mode::Headless;
+    RunWatch runs(game);
+    Sha256 digest;
+    if (verifying) {
+        host.runs = &runs;
+        SetFramesComposed(false);
+    }
     std::string error;
     if (!command_line.replay_path.empty()) {
         Replay replay;
-        if (!LoadReplay(command_line.replay_path, &replay, &error)) {
+        if (!LoadReplay(command_line.replay_path, &replay, &error, &digest)) {
             SayError(error);
             return EXIT_USAGE;
         }
@@ -79,6 +90,14 @@ int Run(const CommandLine& command_line) {
     // A game that could not start has said why; its unfinished outputs are thrown away.
     if (status != 0 || !hosted) return status;
     if (!FinishReplayHost(&error)) return Fail(EXIT_CANNOT_RUN, error);
+    if (verifying) {
+        runs.GameEnded();
+        const std::string sha256 = digest.HexDigest();
+        std::string results;
+        for (const RunResult& result : runs.results())
+            results += ResultLine(result, false, sha256);
+        if (!results.empty()) Say(results);
+    }
     return 0;
 }
 

@@ -153,8 +153,9 @@ void Hold(const InputEvent& event) {
 }
 
 void Trace(UINT message, WPARAM wparam, bool loop_tick) {
-    if (host->trace)
-        host->trace->Write({message, wparam, loop_tick, host->loop_ticks, host->paints});
+    const HandledMessage handled{message, wparam, loop_tick, host->loop_ticks, host->paints};
+    if (host->options.runs != nullptr) host->options.runs->MessageHandled(handled);
+    if (host->trace) host->trace->Write(handled);
 }
 
 LRESULT CallGame(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool loop_tick = false) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/output_file.h"
+#include "records/run_watch.h"
 #include "replay/replay_file.h"
 
 struct HostOptions {
@@ -13,6 +14,7 @@ struct HostOptions {
     bool headless = false;         // close the window after the replay's last event
     OutputFile* trace = nullptr;   // nullptr: no trace
     OutputFile* record = nullptr;  // nullptr: no recording
+    RunWatch* runs = nullptr;      // nullptr: no results
 };
 
 // Before WinMain: watches for the game's window, to stand between it and its procedure.

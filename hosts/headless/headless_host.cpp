@@ -17,11 +17,12 @@ std::int64_t LastTick(const Replay& replay) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                           VideoWriter* video)
+                           VideoWriter* video, RunWatch* runs)
     : cursor_(replay),
       trace_(trace),
       shots_folder_(std::move(shots_folder)),
       video_(video),
+      runs_(runs),
       progress_(video != nullptr ? stderr : nullptr, LastTick(replay)) {}
 
 bool HeadlessHost::TakeClose(InputEvent* event) {
@@ -97,6 +98,7 @@ void HeadlessHost::ShotTaken(HDC client_surface) {
 void HeadlessHost::MessageHandled(const HandledMessage& handled) {
     loop_ticks_ = handled.loop_ticks;
     paints_ = handled.paints;
+    if (runs_ != nullptr) runs_->MessageHandled(handled);
     if (trace_ == nullptr || failed_) return;
     if (!trace_->Write(handled)) {
         std::string error;

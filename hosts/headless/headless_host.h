@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "records/run_watch.h"
 #include "replay/replay_cursor.h"
 #include "replay/trace_writer.h"
 #include "video/progress_bar.h"
@@ -14,9 +15,9 @@
 class HeadlessHost final : public Host {
   public:
     // trace may be nullptr (no trace); an empty shots_folder ignores every shot; video, when
-    // given, gets a frame for every loop tick.
+    // given, gets a frame for every loop tick; runs, when given, follows every handled message.
     HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                 VideoWriter* video = nullptr);
+                 VideoWriter* video = nullptr, RunWatch* runs = nullptr);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override { client_surface_ = nullptr; }
@@ -47,6 +48,7 @@ class HeadlessHost final : public Host {
     std::string shots_folder_;
     int shots_written_ = 0;
     VideoWriter* video_;
+    RunWatch* runs_;
     ProgressBar progress_;
     HDC client_surface_ = nullptr;
     std::int64_t loop_ticks_ = 0;

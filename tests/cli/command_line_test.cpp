@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineMisuseTest,
     testing::Values(
         Misuse{{"--headless"}, "--headless needs --replay FILE"},
+        Misuse{{"--verify"}, "--verify needs a REPLAY"},
+        Misuse{{"--verify", "a.replay", "--headless"}, "--headless does not go with --verify"},
+        Misuse{{"--verify", "a.replay", "--trace", "-"}, "--trace - does not go with --verify"},
+        Misuse{{"--verify", "a.replay", "--shots", "."}, "--shots does not go with --verify"},
         Misuse{{"--headless", "--replay"}, "--replay needs a FILE"},
         Misuse{{"--headless", "--replay", "--trace", "t"}, "--replay needs a FILE"},
         Misuse{{"--replay", "a", "--replay", "b"}, "--replay is given twice"},

@@ -72,7 +72,8 @@ TEST(OutputPaths, StandardOutputSentToTheReplayIsTheReplay) {
     std::ofstream(replay) << "velkor2-replay 1\n";
     CommandLine command_line;
     command_line.replay_path = replay;
-    command_line.trace_path = "-";
+    // Not from the literal itself: GCC 12 at -O3 reports a false overlap (-Wrestrict) in that.
+    command_line.trace_path = std::string("-");
     const int saved = dup(STDOUT_FILENO);
     const int appended = open(replay.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(appended, 0);

@@ -91,7 +91,7 @@ TEST_F(PhaseFramesTest, ClearBannerFrameIsFollowedByTheStartScreen) {
     game.goal_reached = 1;
     Paint();
     // Only the banner differs from the course: no ball and no start banner.
-    Picture banner_before(180, 25, {});
+    Picture banner_before{180, 25, {}};
     for (int y = 50; y < 75; ++y)
         for (int x = 150; x < 330; ++x)
             banner_before.pixels.push_back(course.At(x, y));
@@ -107,7 +107,7 @@ TEST_F(PhaseFramesTest, ClearBannerFrameIsFollowedByTheStartScreen) {
     EXPECT_EQ(game.scroll_offset, 0);
 
     Paint();
-    Picture black(15, 15, std::vector<std::uint32_t>(225, 0));
+    Picture black{15, 15, std::vector<std::uint32_t>(225, 0)};
     ExpectMaskedOver(black, 33, 613, 107, 106, 15, 15);
     ExpectShows(80, 640, ResourcePicture(105), 20, 20);
     Picture sprite = ResourcePicture(112);

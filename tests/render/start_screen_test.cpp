@@ -46,7 +46,7 @@ TEST_F(StartScreenTest, PlayfieldShowsTheStartOfTheCourse) {
     game.game_started = 0;
     Paint();
 
-    Picture ball_background(15, 15, std::vector<std::uint32_t>(225, 0));
+    Picture ball_background{15, 15, std::vector<std::uint32_t>(225, 0)};
     ExpectMaskedOver(ball_background, 33, 613, 107, 106, 15, 15);  // centred on (40, 620)
     // The banner lies over obstacle 4, so its mask must cut the block.
     ExpectMaskedOver(running, 150, 50, 113, 112, 180, 30);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The headless runner under node against the native program: every replay the suite traces
-# gives the same trace byte for byte, and every command line the same status and messages.
+# gives the same trace byte for byte and the same --verify results, and every command line the
+# same status and messages.
 # Usage: node_runner_test.sh NATIVE_PROGRAM NODE_RUNNER.js SOURCE_DIR
 set -uo pipefail
 native=$1 runner=$2 source=$3
@@ -38,6 +39,7 @@ replays=$(cd "$source" && git ls-files 'tests/*.replay' 2>/dev/null || find test
 count=0
 for replay in $replays; do
   compare "$replay" --headless --replay "$replay" --trace TRACE
+  compare "$replay verified" --verify "$replay"
   count=$((count + 1))
 done
 compare "trace to standard output" --headless --replay tests/game/examples/start-and-climb.replay --trace -
@@ -49,5 +51,5 @@ compare "missing replay" --headless --replay tests/no-such.replay
 compare "trace in a missing folder" --headless --replay tests/game/examples/start-and-climb.replay --trace "$scratch/missing/trace.jsonl"
 compare "trace and recording alike" --record x --trace x
 
-echo "$count replays and 8 command lines compared, $failures differences"
+echo "$count replays traced and verified and 8 command lines compared, $failures differences"
 [ $failures -eq 0 ]

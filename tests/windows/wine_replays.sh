@@ -37,7 +37,7 @@ mkdir -p "$runs"
 "$random_replays" "$runs" 60 20261223
 for replay in "$source"/tests/game/examples/*.replay "$source"/tests/app/replays/*.replay \
   "$source"/tests/reliability/replays/*.replay "$source"/resources/routes/*.replay \
-  "$source"/tests/windows/replays/*.replay; do
+  "$source"/tests/windows/replays/*.replay "$source"/tests/records/replays/*.replay; do
   cp "$replay" "$runs/"
 done
 
@@ -80,6 +80,24 @@ differences=$(cat "$runs"/*.diff 2>/dev/null || true)
 [[ -z $differences ]] || fail "the exe differs from the Linux build:"$'\n'"$differences"
 ((traces >= 60)) || fail "only $traces traces were compared"
 step "$compared replays, $traces of them with traces: the exe's equal the Linux build's"
+
+# --- results: --verify prints the Linux lines for every replay the suite holds
+verified=0
+for replay in "$runs"/*.replay; do
+  name=$(basename "$replay" .replay)
+  [[ $name == random-* ]] && continue
+  linux_status=0 windows_status=0
+  (cd "$runs" && "$linux_game" --verify "$name.replay") >"$runs/$name.linux.results" 2>&1 ||
+    linux_status=$?
+  (cd "$runs" && timeout 60 wine "$exe" --verify "$name.replay") >"$runs/$name.exe.results" \
+    2>&1 || windows_status=$?
+  ((windows_status == linux_status)) ||
+    fail "--verify $name: exit status $windows_status, on Linux $linux_status"
+  cmp -s "$runs/$name.linux.results" "$runs/$name.exe.results" ||
+    fail "--verify $name: the exe printed"$'\n'"$(cat "$runs/$name.exe.results")"
+  verified=$((verified + 1))
+done
+step "$verified replays verified: the exe's results equal the Linux build's"
 
 # --- bad options and bad files: the same status and the same line as on Linux
 expect_failure() {  # STATUS LINE ARGUMENTS...
