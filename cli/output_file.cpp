@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "cli/temporary_name.h"
 
@@ -20,6 +21,16 @@ void GiveUsualPermissions(int descriptor) {
 
 int SyncToDisk(std::FILE* file) {
     return fsync(fileno(file));
+}
+
+// A symbolic link is written through, as editors do, so that a link to a file kept elsewhere
+// stays a link.
+std::string WrittenPath(const std::string& path) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::error_code failed;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, failed);
+    return failed ? path : target.string();
 }
 
 }  // namespace
@@ -47,7 +58,13 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
         }
         return true;
     }
-    std::string pattern = TemporaryPattern(path, ".partial-");
+    target_path_ = WrittenPath(path);
+    // Refused now, not by the rename once everything is written.
+    if (!NameFits(target_path_)) {
+        *error = "cannot create " + what_ + " " + path + ": " + std::strerror(ENAMETOOLONG);
+        return false;
+    }
+    std::string pattern = TemporaryPattern(target_path_, ".partial-");
     int descriptor = mkstemp(pattern.data());
     if (descriptor < 0) {
         *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);
@@ -72,7 +89,7 @@ bool OutputFile::Finish(std::string* error) {
     if (write_errno_ == 0 && SyncToDisk(file_) != 0) write_errno_ = errno;
     if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
     file_ = nullptr;
-    if (write_errno_ == 0 && std::rename(temporary_path_.c_str(), path_.c_str()) != 0)
+    if (write_errno_ == 0 && std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0)
         write_errno_ = errno;
     if (write_errno_ != 0) {
         *error = WriteError();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class OutputFile {
     // Flushes, closes and renames into place; false with a one-line reason.
     bool Finish(std::string* error);
     void Discard();
+    // Whether a write failed because the reader of a pipe had gone (`| head`).
+    bool ReaderGone() const;
 
   private:
     std::string WriteError() const;
@@ -31,7 +34,11 @@ class OutputFile {
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    std::string target_path_;  // where path_ leads
     std::string temporary_path_;
     std::string what_;
     int write_errno_ = 0;
 };
+
+// The reasons of every output that failed, on one line; "" when none did.
+std::string JoinErrors(std::initializer_list<std::string> errors);

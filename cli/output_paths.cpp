@@ -42,9 +42,11 @@ bool SameName(const std::string& a, const std::string& b) {
            std::filesystem::weakly_canonical(PathOf(b), ignored);
 }
 
-// One regular file under two names: a hard link, or standard output sent to a file. Windows
-// gives no inode to compare, so there the names alone tell.
-bool SameRegularFile(const std::string& a, const std::string& b) {
+// One file under two names where writes of both would mix: a regular file (a hard link, or
+// standard output sent to a file), a pipe, or the terminal standard output shows. A device
+// such as /dev/null takes any number of writers. Windows gives no inode to compare, so there
+// the names alone tell.
+bool SameWrittenFile(const std::string& a, const std::string& b) {
 #ifdef _WIN32
     (void)a;
     (void)b;
@@ -52,17 +54,20 @@ bool SameRegularFile(const std::string& a, const std::string& b) {
 #else
     struct stat first, second;
     auto status = [](const std::string& path, struct stat* file) {
-        return (path == "-" ? fstat(STDOUT_FILENO, file) : stat(path.c_str(), file)) == 0 &&
-               S_ISREG(file->st_mode);
+        return (path == "-" ? fstat(STDOUT_FILENO, file) : stat(path.c_str(), file)) == 0;
     };
-    return status(a, &first) && status(b, &second) && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    if (!status(a, &first) || !status(b, &second) || first.st_dev != second.st_dev ||
+        first.st_ino != second.st_ino)
+        return false;
+    const mode_t mode = first.st_mode;
+    const bool terminal = S_ISCHR(mode) && (a == "-" || b == "-") && isatty(STDOUT_FILENO);
+    return S_ISREG(mode) || S_ISFIFO(mode) || S_ISSOCK(mode) || terminal;
 #endif
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") return a == b || SameRegularFile(a, b);
-    return SameName(a, b) || SameRegularFile(a, b);
+    if (a == "-" || b == "-") return a == b || SameWrittenFile(a, b);
+    return SameName(a, b) || SameWrittenFile(a, b);
 }
 
 // Whether a shot of the folder would be written under this name.

@@ -35,7 +35,18 @@ bool OutputFile::FinishInPlace(std::string* error) {
     return write_errno_ == 0;
 }
 
+bool OutputFile::ReaderGone() const {
+    return write_errno_ == EPIPE;
+}
+
 std::string OutputFile::WriteError() const {
     std::string where = path_ == "-" ? "standard output" : path_;
     return "cannot write " + what_ + " " + where + ": " + std::strerror(write_errno_);
+}
+
+std::string JoinErrors(std::initializer_list<std::string> errors) {
+    std::string joined;
+    for (const std::string& error : errors)
+        if (!error.empty()) joined += (joined.empty() ? "" : "; ") + error;
+    return joined;
 }

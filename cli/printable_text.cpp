@@ -66,3 +66,29 @@ std::string PrintableText(std::string_view text) {
         text.remove_prefix(AppendPrintable(text, &out));
     return out;
 }
+
+namespace {
+
+bool StartsCharacter(const std::string& text, std::size_t at) {
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+std::string MessageText(std::string_view text) {
+    const std::string marker = " [...] ";
+    // Printable text is never shorter than its source: cutting first bounds the work.
+    const std::size_t room = MESSAGE_LIMIT * 4;
+    std::string printable = text.size() > 2 * room
+                                ? PrintableText(text.substr(0, room)) + marker +
+                                      PrintableText(text.substr(text.size() - room))
+                                : PrintableText(text);
+    if (printable.size() <= MESSAGE_LIMIT) return printable;
+    std::size_t head = (MESSAGE_LIMIT - marker.size()) * 3 / 5;
+    std::size_t tail = printable.size() - (MESSAGE_LIMIT - marker.size() - head);
+    while (!StartsCharacter(printable, head))
+        --head;
+    while (!StartsCharacter(printable, tail))
+        ++tail;
+    return printable.substr(0, head) + marker + printable.substr(tail);
+}

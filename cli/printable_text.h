@@ -15,3 +15,7 @@ std::string PrintableText(std::string_view text);
 // Appends one character as PrintableText shows it; returns the bytes taken from the start of
 // text (at least 1).
 std::size_t AppendPrintable(std::string_view text, std::string* out);
+// PrintableText, cut in the middle to at most MESSAGE_LIMIT bytes with a marker, so that a huge
+// name or line cannot make a message huge, and what went wrong (at the end) still shows.
+constexpr std::size_t MESSAGE_LIMIT = 512;
+std::string MessageText(std::string_view text);

@@ -16,12 +16,26 @@ long LongestName(const std::string& folder) {
 #endif
 }
 
-}  // namespace
+struct NameParts {
+    std::size_t name_start;
+    std::string folder;
+};
 
-std::string TemporaryPattern(const std::string& path, const std::string& tag) {
+NameParts SplitName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, name_start);
+    return {name_start, slash == std::string::npos ? "." : path.substr(0, name_start)};
+}
+
+}  // namespace
+
+bool NameFits(const std::string& path) {
+    const NameParts parts = SplitName(path);
+    return static_cast<long>(path.size() - parts.name_start) <= LongestName(parts.folder);
+}
+
+std::string TemporaryPattern(const std::string& path, const std::string& tag) {
+    const auto [name_start, folder] = SplitName(path);
     const std::string suffix = tag + "XXXXXX";
     const long longest = LongestName(folder);
     std::size_t kept = path.size() - name_start;

@@ -7,3 +7,6 @@
 // A mkstemp pattern beside path: its name, then tag, then XXXXXX; the name is cut short (at a
 // character boundary) when the whole would be longer than the folder's file system allows.
 std::string TemporaryPattern(const std::string& path, const std::string& tag);
+// Whether the last part of path is no longer than its folder takes: a name the system would
+// refuse only when the finished file is renamed to it.
+bool NameFits(const std::string& path);

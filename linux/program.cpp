@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -34,6 +35,8 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_CANNOT_RUN = 1;
 constexpr int EXIT_SIGNALED = 128;
+// As a shell reports a program that SIGPIPE ended: the reader of an output's pipe went away.
+constexpr int EXIT_READER_GONE = 141;
 
 // The game only passes its instance on; any distinct handle serves.
 char module_tag;
@@ -45,7 +48,7 @@ int RunGame() {
 
 int Fail(int status, const std::string& error) {
     // An empty reason was reported where it happened.
-    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+    if (!error.empty()) std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
     return status;
 }
 
@@ -60,8 +63,26 @@ int RunWith(Host* host) {
     return status;
 }
 
+int Interrupted() {
+    return Fail(EXIT_SIGNALED + CaughtStopSignal(),
+                std::string("interrupted by ") + StopSignalName(CaughtStopSignal()));
+}
+
+// An open or a read that a stop signal broke off is told as the signal, not as its errno.
+int FailOpening(const std::string& error) {
+    return CaughtStopSignal() != 0 ? Interrupted() : Fail(EXIT_CANNOT_RUN, error);
+}
+
+int StatusAfter(int status, std::initializer_list<bool> readers_gone) {
+    if (status != EXIT_CANNOT_RUN) return status;
+    for (bool gone : readers_gone)
+        if (gone) return EXIT_READER_GONE;
+    return status;
+}
+
 // Replay faults are told as FILE:LINE: reason, from the start of the line.
 int FailReplay(const std::string& error) {
+    if (CaughtStopSignal() != 0) return Interrupted();
     std::fprintf(stderr, "%s\n", error.c_str());
     return EXIT_USAGE;
 }
@@ -87,31 +108,30 @@ int RunHeadless(const CommandLine& command_line) {
     std::string error;
     Replay replay;
     if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
-    CatchStopSignals();
     if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
         return Fail(EXIT_CANNOT_RUN, error);
     OutputFile trace;
     bool tracing = !command_line.trace_path.empty();
-    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
-        return Fail(EXIT_CANNOT_RUN, error);
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error)) return FailOpening(error);
 
     VideoWriter video;
     bool filming = !command_line.video_path.empty();
     int rate = command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND;
     if (filming && !video.Open(command_line.video_path, CLIENT_WIDTH, CLIENT_HEIGHT,
                                command_line.video_scale, rate, &error))
-        return Fail(EXIT_CANNOT_RUN, error);
+        return FailOpening(error);
+    if (CaughtStopSignal() != 0) return Interrupted();
+    RestartInterruptedCalls();
 
     TraceWriter trace_writer(&trace, game);
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder,
                       filming ? &video : nullptr);
     auto start = std::chrono::steady_clock::now();
     int status = RunWith(&host);
+    status = StatusAfter(status, {trace.ReaderGone(), video.ReaderGone()});
     // As a shell reports a program a signal ended, so that a script can tell the two apart;
     // the outputs are gone as after any failure.
-    if (host.stop_signal() != 0)
-        return Fail(EXIT_SIGNALED + host.stop_signal(),
-                    std::string("interrupted by ") + StopSignalName(host.stop_signal()));
+    if (host.stop_signal() != 0) return Interrupted();
     if (status == 0 && command_line.timedemo) {
         std::chrono::duration<double> seconds_taken = std::chrono::steady_clock::now() - start;
         double seconds = seconds_taken.count();
@@ -163,8 +183,6 @@ int RunDesktop(const CommandLine& command_line) {
     } else if (replaying && !LoadReplay(command_line.replay_path, &replay, &error)) {
         return FailReplay(error);
     }
-    // A stop signal closes the window as the close box does: the recording is kept.
-    CatchStopSignals();
     OutputFile record;
     OutputFile trace;
     Recorder recorder(&record);
@@ -181,23 +199,27 @@ int RunDesktop(const CommandLine& command_line) {
     // The game cannot go on without its display, but what it took in is kept.
     options.display_lost = [&](const std::string& display) {
         std::string record_error, trace_error;
-        const bool recorded = recorder.Finish(&record_error);
-        const bool traced = trace_writer.Finish(&trace_error);
-        const std::string& error = !recorded ? record_error : trace_error;
+        recorder.Finish(&record_error);
+        trace_writer.Finish(&trace_error);
         return Fail(EXIT_CANNOT_RUN,
-                    "lost the display " + display + (recorded && traced ? "" : "; " + error));
+                    JoinErrors({"lost the display " + display, record_error, trace_error}));
     };
     std::unique_ptr<Host> host = CreateGtkHost(options, &error);
     if (host == nullptr) return Fail(EXIT_CANNOT_RUN, error);
     // Opened before the game starts, so that an unwritable path stops it before the window.
     if (recording && !record.Open(command_line.record_path, "recording", &error))
-        return Fail(EXIT_CANNOT_RUN, error);
-    if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
-        return Fail(EXIT_CANNOT_RUN, error);
-    return RunWith(host.get());
+        return FailOpening(error);
+    if (tracing && !trace.Open(command_line.trace_path, "trace", &error)) return FailOpening(error);
+    if (CaughtStopSignal() != 0) return Interrupted();
+    // From here a stop signal closes the window as the close box does: the recording is kept.
+    RestartInterruptedCalls();
+    const int status = RunWith(host.get());
+    return StatusAfter(status, {record.ReaderGone(), trace.ReaderGone()});
 }
 
 int Run(int argc, char** argv) {
+    // From the start, so that a signal at any moment ends the program with its line.
+    CatchStopSignals();
     CommandLine command_line;
     std::string error;
     if (!ParseCommandLine(argc, argv, &command_line, &error))

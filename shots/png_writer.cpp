@@ -81,8 +81,8 @@ bool Fail(std::string* error, const char* path, const char* reason) {
 
 }  // namespace
 
-bool WritePng(const char* path, const std::uint32_t* pixels, int width, int height,
-              std::string* error) {
+bool WritePngAside(const char* path, const std::uint32_t* pixels, int width, int height,
+                   std::string* written, std::string* error) {
     if (pixels == nullptr || width <= 0 || height <= 0)
         return Fail(error, path, "no picture to write");
     std::string temp_path = TemporaryPattern(path, ".tmp-");
@@ -106,12 +106,21 @@ bool WritePng(const char* path, const std::uint32_t* pixels, int width, int heig
     int saved = errno;
     bool closed = std::fclose(file) == 0;
     if (reason == nullptr && !(flushed && closed)) reason = std::strerror(saved ? saved : EIO);
-    if (reason == nullptr && std::rename(temp_path.c_str(), path) != 0)
-        reason = std::strerror(errno);
     if (reason != nullptr) {
         std::string kept = reason;
         unlink(temp_path.c_str());
         return Fail(error, path, kept.c_str());
     }
+    *written = temp_path;
     return true;
+}
+
+bool WritePng(const char* path, const std::uint32_t* pixels, int width, int height,
+              std::string* error) {
+    std::string written;
+    if (!WritePngAside(path, pixels, width, height, &written, error)) return false;
+    if (std::rename(written.c_str(), path) == 0) return true;
+    const int reason = errno;
+    unlink(written.c_str());
+    return Fail(error, path, std::strerror(reason));
 }

@@ -8,3 +8,7 @@
 // leaves no half file. On failure returns false with a one-line reason naming the path.
 bool WritePng(const char* path, const std::uint32_t* pixels, int width, int height,
               std::string* error);
+// As WritePng, but leaves the complete file under its temporary name, given in *written, for a
+// caller that puts it in place later.
+bool WritePngAside(const char* path, const std::uint32_t* pixels, int width, int height,
+                   std::string* written, std::string* error);

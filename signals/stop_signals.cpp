@@ -31,16 +31,26 @@ void OnStopSignal(int signal) {
     errno = saved_errno;
 }
 
+void Install(int flags) {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags | SA_RESETHAND;
+    for (const StopSignal& stop : STOP_SIGNALS)
+        sigaction(stop.number, &action, nullptr);
+}
+
 }  // namespace
 
 void CatchStopSignals() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = -1;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (const StopSignal& stop : STOP_SIGNALS)
-        sigaction(stop.number, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    Install(0);
+}
+
+void RestartInterruptedCalls() {
+    // Once one has come, its handler is gone and the second takes the default action.
+    if (caught == 0) Install(SA_RESTART);
 }
 
 int CaughtStopSignal() {

@@ -4,8 +4,13 @@
 // through.
 #pragma once
 
-// Catches SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGUSR1 from now on.
+// Catches SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGUSR1 from now on, and ignores SIGPIPE so
+// that a pipe closed by its reader is a write error of the output it fed. Until
+// RestartInterruptedCalls, one interrupts a call that blocks (opening a FIFO nobody reads), so
+// that the program can stop at once.
 void CatchStopSignals();
+// From now on a caught signal lets a blocked call go on, as the libraries of a host expect.
+void RestartInterruptedCalls();
 // The first stop signal caught, 0 while none has come.
 int CaughtStopSignal();
 // Becomes readable when a stop signal is caught, for a host that waits on descriptors; -1

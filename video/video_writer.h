@@ -35,6 +35,7 @@ class VideoWriter {
     void Discard();
 
     std::int64_t frames() const { return frames_; }
+    bool ReaderGone() const { return file_.ReaderGone(); }
 
   private:
     // pixels: the AVPixelFormat the encoder takes.

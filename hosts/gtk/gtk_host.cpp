@@ -69,13 +69,13 @@ class GtkHost final : public Host {
     }
 
     // The trace ends after the window: the Quit command's line comes once its handler returns.
-    // A recording or trace that could not be written makes the run a failure.
+    // A recording or trace that could not be written makes the run a failure, each told, and
+    // the other is still kept whole.
     bool Finish(std::string* error) override {
-        if (!trace_error_.empty() || !record_error_.empty()) {
-            *error = !trace_error_.empty() ? trace_error_ : record_error_;
-            return false;
-        }
-        return trace_ == nullptr || trace_->Finish(error);
+        if (trace_ != nullptr) trace_->Finish(&trace_error_);
+        trace_ = nullptr;
+        *error = JoinErrors({record_error_, trace_error_});
+        return error->empty();
     }
 
     void WindowCreated(const char* title, int client_width, int client_height) override {
@@ -187,7 +187,7 @@ class GtkHost final : public Host {
         }
         std::string error;
         if (!SaveHostSettings(HostSettingsPath(), now, &error))
-            std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+            std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
     }
 
     // After the last one, live input takes over from the activation the replay left.
@@ -266,7 +266,7 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
     const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
     if (!settings_read) {
         std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
-                     PrintableText(settings_error).c_str());
+                     MessageText(settings_error).c_str());
     }
     return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
 }

@@ -1,6 +1,7 @@
 #include "hosts/gtk/host_settings.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include "cli/output_file.h"
 #include "pacing/tick_schedule.h"
@@ -9,6 +10,9 @@ namespace {
 
 constexpr const char* GROUP = "window";
 constexpr int MAX_SCALE = 16;
+// Far above what the window writes; a larger file is not its settings, and reading it whole
+// would hold the window back.
+constexpr long long MAX_SETTINGS_BYTES = 64 * 1024;
 
 // An integer key within its range; left as it is when the key is absent.
 bool ReadInteger(GKeyFile* file, const char* key, int low, int high, int* value,
@@ -54,6 +58,15 @@ std::string HostSettingsPath() {
 bool LoadHostSettings(const std::string& path, HostSettings* settings, std::string* error) {
     *settings = HostSettings{};
     if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return true;
+    GStatBuf status;
+    if (g_stat(path.c_str(), &status) == 0 &&
+        (!S_ISREG(status.st_mode) || status.st_size > MAX_SETTINGS_BYTES)) {
+        *error = "settings " + path + ": " +
+                 (S_ISREG(status.st_mode)
+                      ? "the file is larger than " + std::to_string(MAX_SETTINGS_BYTES) + " bytes"
+                      : std::string("not a plain file"));
+        return false;
+    }
     GKeyFile* file = g_key_file_new();
     GError* failure = nullptr;
     HostSettings read;

@@ -34,7 +34,7 @@ std::string SavePictureFile(const std::uint32_t* pixels, int width, int height) 
     const std::string path = PictureName(PicturesFolder());
     std::string error;
     if (!WritePng(path.c_str(), pixels, width, height, &error)) {
-        std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+        std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
         return "the picture was not saved: " + error;
     }
     return "saved " + path;

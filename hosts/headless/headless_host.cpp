@@ -1,6 +1,10 @@
 #include "hosts/headless/headless_host.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/printable_text.h"
 #include "shots/png_writer.h"
@@ -75,7 +79,7 @@ void HeadlessHost::Film(std::int64_t loop_ticks) {
 
 void HeadlessHost::Fail(const std::string& error) {
     progress_.End();
-    std::fprintf(stderr, "velkor2: %s\n", PrintableText(error).c_str());
+    std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
     failed_ = true;
 }
 
@@ -88,11 +92,32 @@ void HeadlessHost::ShotTaken(HDC client_surface) {
     std::snprintf(name, sizeof name, "shot-%04d.png", ++shots_written_);
     std::string path = shots_folder_ + (shots_folder_.back() == '/' ? "" : "/") + name;
     std::string error;
+    std::string written;
     if (pixels == nullptr) {
         Fail("cannot write " + path + ": the window has no client area");
-    } else if (!WritePng(path.c_str(), pixels, width, height, &error)) {
+    } else if (!WritePngAside(path.c_str(), pixels, width, height, &written, &error)) {
         Fail(error);
+    } else {
+        shots_.push_back({written, path});
     }
+}
+
+bool HeadlessHost::PublishShots(std::string* error) {
+    for (std::size_t i = 0; i < shots_.size(); ++i) {
+        if (std::rename(shots_[i].written.c_str(), shots_[i].path.c_str()) != 0) {
+            *error = "cannot write " + shots_[i].path + ": " + std::strerror(errno);
+            shots_.erase(shots_.begin(), shots_.begin() + static_cast<std::ptrdiff_t>(i));
+            return false;
+        }
+    }
+    shots_.clear();
+    return true;
+}
+
+void HeadlessHost::DiscardShots() {
+    for (const WrittenShot& shot : shots_)
+        unlink(shot.written.c_str());
+    shots_.clear();
 }
 
 void HeadlessHost::MessageHandled(const HandledMessage& handled) {
@@ -109,14 +134,12 @@ void HeadlessHost::MessageHandled(const HandledMessage& handled) {
 
 bool HeadlessHost::Finish(std::string* error) {
     progress_.End();
-    if (!failed_ && video_ != nullptr && !video_->Finish(error)) {
-        if (trace_ != nullptr) trace_->Discard();
-        return false;
-    }
-    if (failed_) {
+    if (failed_) *error = "";
+    // The shots appear with the run, and an interrupted or failed run shows none.
+    if (failed_ || (video_ != nullptr && !video_->Finish(error)) || !PublishShots(error)) {
         if (trace_ != nullptr) trace_->Discard();
         if (video_ != nullptr) video_->Discard();
-        *error = "";
+        DiscardShots();
         return false;
     }
     return trace_ == nullptr || trace_->Finish(error);

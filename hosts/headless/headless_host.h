@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "records/run_watch.h"
 #include "replay/replay_cursor.h"
@@ -18,6 +19,7 @@ class HeadlessHost final : public Host {
     // given, gets a frame for every loop tick; runs, when given, follows every handled message.
     HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
                  VideoWriter* video = nullptr, RunWatch* runs = nullptr);
+    ~HeadlessHost() override { DiscardShots(); }
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override { client_surface_ = nullptr; }
@@ -42,11 +44,20 @@ class HeadlessHost final : public Host {
     bool TakeClose(InputEvent* event);
     void Film(std::int64_t loop_ticks);
     void Fail(const std::string& error);
+    // Renames the shots written so far into place, in order; false with a one-line reason.
+    bool PublishShots(std::string* error);
+    void DiscardShots();
+
+    struct WrittenShot {
+        std::string written;  // the complete file, under its temporary name
+        std::string path;
+    };
 
     ReplayCursor cursor_;
     TraceWriter* trace_;
     std::string shots_folder_;
     int shots_written_ = 0;
+    std::vector<WrittenShot> shots_;  // not yet in place
     VideoWriter* video_;
     RunWatch* runs_;
     ProgressBar progress_;

@@ -120,4 +120,25 @@ TEST(PrintableText, EscapesEveryControlAndStrayByteAndNothingElse) {
         EXPECT_EQ(PrintableText(text), shown);
 }
 
+TEST(MessageText, AHugePieceIsCutInTheMiddleAndTheReasonStillShows) {
+    const std::string reason = ": File name too long";
+    const std::string long_name = std::string(100000, 'n') + "\x1B" + std::string(1000, 'e');
+    const std::string euros = std::string(3000, 'x') + std::string(1000, '\xE2') + "\xE2\x82\xAC";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a short message", "cannot create trace t.jsonl" + reason},
+        {"a name of 100 kB with a control in it", "cannot create trace " + long_name + reason},
+        {"stray bytes and characters at the cut", euros + std::string(500, '\xE2') + reason},
+    };
+    for (const auto& [what, text] : cases) {
+        const std::string shown = MessageText(text);
+        EXPECT_LE(shown.size(), MESSAGE_LIMIT) << what;
+        EXPECT_TRUE(shown.ends_with(reason)) << what;
+        EXPECT_EQ(shown.substr(0, 10), PrintableText(text).substr(0, 10)) << what;
+        EXPECT_EQ(PrintableText(shown), shown) << what << ": cut inside a character";
+        if (text.size() <= MESSAGE_LIMIT) {
+            EXPECT_EQ(shown, text) << what;
+        }
+    }
+}
+
 }  // namespace

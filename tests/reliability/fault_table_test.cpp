@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
@@ -33,7 +35,8 @@ struct Fault {
     std::string arguments;  // to the program, run in the scratch folder
     int status;
     std::string error;
-    std::set<std::string> left;  // in the scratch folder afterwards
+    std::set<std::string> left;        // in the scratch folder afterwards
+    std::set<std::string> shots = {};  // in its shots folder afterwards
 };
 
 void Check(const Fault& fault, const std::string& program = PROGRAM) {
@@ -52,6 +55,7 @@ void Check(const Fault& fault, const std::string& program = PROGRAM) {
     EXPECT_EQ(run.status, fault.status) << fault.what;
     EXPECT_EQ(run.err, fault.error) << fault.what;
     EXPECT_EQ(VisibleEntries(scratch.path), left) << fault.what;
+    EXPECT_EQ(VisibleEntries(scratch.path + "/shots"), fault.shots) << fault.what;
     if (!fault.replay.empty()) {
         EXPECT_EQ(FileText(scratch.path + "/r.replay"), fault.replay) << fault.what;
     }
@@ -59,6 +63,7 @@ void Check(const Fault& fault, const std::string& program = PROGRAM) {
 
 TEST(FaultTable, EachReproGivesOneLineAndLosesNothing) {
     const std::string name_250(250, 'n');
+    const std::string name_252(252, 'n');
     const Fault faults[] = {
         {"a replay of endless bytes and no line ending",
          "",
@@ -123,9 +128,65 @@ TEST(FaultTable, EachReproGivesOneLineAndLosesNothing) {
          1,
          "velkor2: cannot write trace /dev/full: No space left on device\n",
          {}},
+        {"a video name of 256 bytes, refused before the run",
+         H + "0 shot\n0 close\n",
+         "--headless --replay r.replay --shots shots --video " + name_252 + ".gif",
+         1,
+         "velkor2: cannot create video " + name_252 + ".gif: File name too long\n",
+         {}},
+        {"shots of a whole run",
+         H + "0 shot\n0 shot\n0 close\n",
+         "--headless --replay r.replay --shots shots",
+         0,
+         "",
+         {},
+         {"shot-0001.png", "shot-0002.png"}},
     };
     for (const Fault& fault : faults)
         Check(fault);
+}
+
+// The program's status and standard error where its standard output goes into a pipe.
+std::string Piped(const std::string& arguments, const std::string& reader) {
+    return "-c \"'" + PROGRAM + "' " + arguments + " | " + reader +
+           " >/dev/null; exit \\${PIPESTATUS[0]}\"";
+}
+
+TEST(FaultTable, StandardOutputIntoAPipe) {
+    const std::string long_run = H + "0 keydown 13\n0 shot\n100000 close\n";
+    const std::string closed = "velkor2: cannot write trace standard output: Broken pipe\n";
+    const std::string to_head = "--headless --replay r.replay --trace - ";
+    const Fault faults[] = {
+        {"standard output under two names",
+         H,
+         Piped("--replay r.replay --record /dev/stdout --trace -", "cat"),
+         2,
+         "velkor2: --trace and --record name the same file - (/dev/stdout)\n",
+         {}},
+        {"a link to standard output as the video",
+         H,
+         "-c \"ln -s /dev/stdout stdout.gif; '" + PROGRAM +
+             "' --headless --replay r.replay --trace - --video stdout.gif | cat >/dev/null; "
+             "exit \\${PIPESTATUS[0]}\"",
+         2,
+         "velkor2: --trace and --video name the same file - (stdout.gif)\n",
+         {"stdout.gif"}},
+    };
+    for (const Fault& fault : faults)
+        Check(fault, "/bin/bash");
+    // A reader that stops early ends the run as a failed output does: nothing kept, whatever
+    // else the run writes.
+    const std::pair<const char*, std::string> alongside[] = {
+        {"the trace alone", ""},
+        {"the trace and shots", "--shots shots"},
+        {"the trace and a GIF", "--video v.gif"},
+        {"the trace and an MP4", "--video v.mp4"},
+        {"the trace and an MKV", "--video v.mkv"},
+    };
+    for (const auto& [what, arguments] : alongside) {
+        Check({what, long_run, Piped(to_head + arguments, "head -c 100"), 141, closed, {}},
+              "/bin/bash");
+    }
 }
 
 TEST(FaultTable, OutOfMemoryIsOneLineAndExitOne) {
@@ -170,6 +231,37 @@ TEST(FaultTable, AShotOnAFullFileSystemStopsTheRunAtOnce) {
     EXPECT_EQ(VisibleEntries(full), std::set<std::string>{});
 }
 
+// Waits, with a deadline, until the run shows a state; false when it never did.
+bool WaitFor(const std::function<bool()>& state) {
+    for (int i = 0; i < 1000; ++i) {
+        if (state()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+pid_t StartIn(const std::string& folder, const std::vector<std::string>& arguments) {
+    const pid_t run = fork();
+    if (run == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        const int errors = open(".err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(PROGRAM.c_str(), argv.data());
+        _exit(127);
+    }
+    return run;
+}
+
+int ExitStatus(pid_t run) {
+    int status = 0;
+    waitpid(run, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(FaultTable, AStopSignalEndsAHeadlessRunWithOneLineAndNoTemporaryFile) {
     const std::pair<int, const char*> signals[] = {
         {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},
@@ -177,28 +269,47 @@ TEST(FaultTable, AStopSignalEndsAHeadlessRunWithOneLineAndNoTemporaryFile) {
     };
     for (const auto& [number, name] : signals) {
         ScratchFolder scratch("signal");
-        WriteText(scratch.path + "/long.replay", H + "0 keydown 13\n100000000 close\n");
-        const std::string err = scratch.path + "/.err";
-        const pid_t run = fork();
-        if (run == 0) {
-            if (chdir(scratch.path.c_str()) != 0) _exit(127);
-            const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(errors, STDERR_FILENO);
-            execl(PROGRAM.c_str(), PROGRAM.c_str(), "--headless", "--replay", "long.replay",
-                  "--trace", "trace.jsonl", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // The trace's temporary file shows the run under way.
-        for (int i = 0; i < 500 && VisibleEntries(scratch.path).size() < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(VisibleEntries(scratch.path).size(), 2u) << name;
+        WriteText(scratch.path + "/long.replay", H + "0 keydown 13\n0 shot\n100000000 close\n");
+        const std::string shots = scratch.path + "/shots";
+        ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+        const pid_t run = StartIn(scratch.path, {"--headless", "--replay", "long.replay", "--trace",
+                                                 "trace.jsonl", "--shots", "shots"});
+        // The trace's temporary file and the shot's show the run under way.
+        ASSERT_TRUE(WaitFor([&] {
+            return VisibleEntries(scratch.path).size() == 3 && VisibleEntries(shots).size() == 1;
+        })) << name;
         kill(run, number);
-        int status = 0;
-        waitpid(run, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << name;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + number) << name;
-        EXPECT_EQ(FileText(err), std::string("velkor2: interrupted by ") + name + "\n");
-        EXPECT_EQ(VisibleEntries(scratch.path), std::set<std::string>{"long.replay"}) << name;
+        EXPECT_EQ(ExitStatus(run), 128 + number) << name;
+        EXPECT_EQ(FileText(scratch.path + "/.err"),
+                  std::string("velkor2: interrupted by ") + name + "\n");
+        EXPECT_EQ(VisibleEntries(scratch.path), (std::set<std::string>{"long.replay", "shots"}))
+            << name;
+        EXPECT_EQ(VisibleEntries(shots), std::set<std::string>{}) << name;
+    }
+}
+
+// Whether the process is blocked opening a FIFO that nobody reads.
+bool OpeningFifo(pid_t run) {
+    const std::string wchan = FileText("/proc/" + std::to_string(run) + "/wchan");
+    const std::string syscall = FileText("/proc/" + std::to_string(run) + "/syscall");
+    return wchan == "wait_for_partner" || syscall.starts_with("257 ");
+}
+
+TEST(FaultTable, TheFirstSignalEndsARunBlockedOpeningAFifo) {
+    const std::pair<const char*, std::vector<std::string>> runs[] = {
+        {"the trace", {"--headless", "--replay", "r.replay", "--trace", "fifo"}},
+        {"the video", {"--headless", "--replay", "r.replay", "--video", "fifo.gif"}},
+    };
+    for (const auto& [what, arguments] : runs) {
+        ScratchFolder scratch("fifo");
+        WriteText(scratch.path + "/r.replay", H + "0 close\n");
+        ASSERT_EQ(mkfifo((scratch.path + "/fifo").c_str(), 0644), 0);
+        ASSERT_EQ(mkfifo((scratch.path + "/fifo.gif").c_str(), 0644), 0);
+        const pid_t run = StartIn(scratch.path, arguments);
+        ASSERT_TRUE(WaitFor([&] { return OpeningFifo(run); })) << what;
+        kill(run, SIGINT);
+        EXPECT_EQ(ExitStatus(run), 130) << what;
+        EXPECT_EQ(FileText(scratch.path + "/.err"), "velkor2: interrupted by SIGINT\n") << what;
     }
 }
 

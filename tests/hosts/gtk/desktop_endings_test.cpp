@@ -1,6 +1,12 @@
 // Every way a game in the window can end keeps what it recorded: each stop signal, the display
 // going away, a trace that cannot be written.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -41,13 +47,17 @@ class DesktopEndingsTest : public testing::Test {
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-    // The game, its standard error sent to a file; started once its window shows, with Enter
-    // typed so that the recording holds a key.
-    pid_t StartGame(const std::vector<std::string>& arguments) {
+    // The game, its standard error sent to a file.
+    pid_t LaunchGame(const std::vector<std::string>& arguments) {
         std::vector<std::string> command = {
             "sh", "-c", "exec \"$0\" \"$@\" 2>'" + Path("err") + "'", VELKOR2_PROGRAM};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        const pid_t game = x_.Launch(command);
+        return x_.Launch(command);
+    }
+
+    // Started once its window shows, with Enter typed so that the recording holds a key.
+    pid_t StartGame(const std::vector<std::string>& arguments) {
+        const pid_t game = LaunchGame(arguments);
         const unsigned long window = x_.FindGameWindow();
         EXPECT_NE(window, 0u);
         EXPECT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
@@ -122,6 +132,66 @@ TEST_F(DesktopEndingsTest, ATraceThatCannotBeWrittenEndsTheGameAtOnce) {
               "velkor2: cannot write trace /dev/full: No space left on device\n");
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_TRUE(recording.ends_with(" close\n")) << recording;
+}
+
+bool IsFull(const std::string& device) {
+    const int file = open(device.c_str(), O_WRONLY);
+    const bool full = file >= 0 && write(file, "x", 1) < 0 && errno == ENOSPC;
+    if (file >= 0) close(file);
+    return full;
+}
+
+TEST_F(DesktopEndingsTest, EveryFailedOutputIsToldAndAWholeOneKept) {
+    struct Ending {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string error;
+        std::set<std::string> left;
+        bool stopped;  // by a signal once it shows; else the failure ends it at once
+    };
+    const std::string full = ": No space left on device";
+    // A second full device, under a name of its own.
+    if (mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 || !IsFull(Path("full")))
+        GTEST_SKIP() << "no device can be made here; each output fails alone elsewhere";
+    const Ending endings[] = {
+        {"both on a full disk",
+         {"--record", Path("full"), "--trace", "/dev/full"},
+         "velkor2: cannot write recording " + Path("full") + full +
+             "; cannot write trace /dev/full" + full + "\n",
+         {"err", "full"},
+         false},
+        {"only the recording on a full disk",
+         {"--record", "/dev/full", "--trace", Path("live.jsonl")},
+         "velkor2: cannot write recording /dev/full" + full + "\n",
+         {"err", "full", "live.jsonl"},
+         true},
+    };
+    for (const Ending& ending : endings) {
+        const pid_t game =
+            ending.stopped ? StartGame(ending.arguments) : LaunchGame(ending.arguments);
+        if (ending.stopped) kill(game, SIGTERM);
+        EXPECT_EQ(WaitForExit(game, 10), 1) << ending.what;
+        EXPECT_EQ(FileText(Path("err")), ending.error) << ending.what;
+        EXPECT_EQ(VisibleEntries(folder_), ending.left) << ending.what;
+        if (ending.left.contains("live.jsonl")) {
+            EXPECT_NE(FileText(Path("live.jsonl")).find("\"game_started\":1"), std::string::npos)
+                << ending.what;
+        }
+        for (const char* file : {"err", "live.jsonl"})
+            unlink(Path(file).c_str());
+    }
+}
+
+TEST_F(DesktopEndingsTest, AnotherClientDestroyingTheWindowClosesTheGame) {
+    // GLib's own allocator would hide a use of what GTK freed from the sanitizers.
+    setenv("G_SLICE", "always-malloc", 1);
+    const pid_t game =
+        StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+    EXPECT_TRUE(x_.Xdotool("windowclose " + std::to_string(x_.FindGameWindow())));
+    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(FileText(Path("err")), "");
+    ExpectKeptAndValid("window destroyed");
+    EXPECT_TRUE(FileText(Path("played.replay")).ends_with(" close\n"));
 }
 
 }  // namespace

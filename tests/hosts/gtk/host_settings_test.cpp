@@ -2,6 +2,9 @@
 // whole, with one line that names it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -59,6 +62,41 @@ TEST(HostSettings, AFileThatCannotBeWrittenLeavesTheOldOne) {
     EXPECT_FALSE(SaveHostSettings(path + "/settings.ini", {1, false, 60}, &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(FileText(path), "[window]\nscale=2\n");
+}
+
+TEST(HostSettings, AFileFarLargerThanSettingsOrNotAFileIsRefusedAtOnce) {
+    const ScratchFolder scratch("settings");
+    const std::string huge = scratch.path + "/huge.ini";
+    WriteText(huge, "[window]\nscale=2\n" + std::string(8 << 20, '#'));
+    const std::pair<std::string, std::string> cases[] = {
+        {huge, "settings " + huge + ": the file is larger than 65536 bytes"},
+        {"/dev/zero", "settings /dev/zero: not a plain file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        HostSettings settings;
+        std::string error;
+        EXPECT_FALSE(LoadHostSettings(path, &settings, &error)) << path;
+        EXPECT_EQ(error, reason);
+        EXPECT_EQ(settings.scale, 0) << path;
+    }
+}
+
+TEST(HostSettings, ALinkedFileIsWrittenThroughItsLink) {
+    const ScratchFolder scratch("settings");
+    const std::string kept = scratch.path + "/dotfiles/velkor2.ini";
+    const std::string path = scratch.path + "/config/settings.ini";
+    ASSERT_EQ(mkdir((scratch.path + "/dotfiles").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((scratch.path + "/config").c_str(), 0755), 0);
+    WriteText(kept, "[window]\nscale=2\n");
+    ASSERT_EQ(symlink("../dotfiles/velkor2.ini", path.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(SaveHostSettings(path, {3, false, 60}, &error)) << error;
+    struct stat link;
+    ASSERT_EQ(lstat(path.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    HostSettings settings;
+    ASSERT_TRUE(LoadHostSettings(kept, &settings, &error)) << error;
+    EXPECT_EQ(settings.scale, 3);
 }
 
 }  // namespace
