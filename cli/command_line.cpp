@@ -49,9 +49,11 @@ bool CheckVerify(const Given& given, const CommandLine* parsed, std::string* err
 bool CheckTogether(const Given& given, const CommandLine* parsed, std::string* error) {
     if (given.contains("--verify")) return CheckVerify(given, parsed, error);
     const bool headless = parsed->mode == CommandLine::Mode::Headless;
-    if (given.contains("--video-scale") && !given.contains("--video")) {
-        *error = "--video-scale works only with --video";
-        return false;
+    for (const char* video_only : {"--video-scale", "--video-hold", "--video-exact"}) {
+        if (given.contains(video_only) && !given.contains("--video")) {
+            *error = std::string(video_only) + " works only with --video";
+            return false;
+        }
     }
     if (given.contains("--speed") && parsed->unpaced) {
         *error = "--speed paces the ticks, --unpaced leaves them unpaced: give one of them";
@@ -76,8 +78,8 @@ bool CheckTogether(const Given& given, const CommandLine* parsed, std::string* e
             return false;
         }
     }
-    if (headless && parsed->replay_path.empty()) {
-        *error = "--headless needs --replay FILE";
+    if (headless && parsed->replay_path.empty() && parsed->demo_level == 0) {
+        *error = "--headless needs --replay FILE or --demo [LEVEL]";
         return false;
     }
     return true;
@@ -128,8 +130,9 @@ std::string HelpText() {
                "          [--trace FILE|-]\n"
                "  velkor2 --demo [LEVEL] [--speed N | --unpaced] [--scale N] [--record FILE]\n"
                "          [--trace FILE|-]\n"
-               "  velkor2 --headless --replay FILE [--trace FILE|-] [--shots DIR] [--timedemo]\n"
-               "          [--video OUT [--video-scale N] [--speed N]]\n"
+               "  velkor2 --headless (--replay FILE | --demo [LEVEL]) [--trace FILE|-]\n"
+               "          [--shots DIR] [--timedemo] [--video OUT [--video-scale N]\n"
+               "          [--video-hold SECONDS] [--video-exact] [--speed N]]\n"
                "  velkor2 --verify REPLAY [--trace FILE]\n"
                "  velkor2 --help | --version\n"
                "\n"
@@ -143,7 +146,8 @@ std::string HelpText() {
                "  P, Pause         pause and resume\n"
                "  F11, Alt+Enter   fullscreen on and off\n"
                "  F12              save the picture as a PNG in the pictures folder\n"
-               "  F10, Alt+letter  open the menu; then the underlined letter chooses\n"
+               "  F10, Alt+letter  open the menu; then the underlined letter chooses (in\n"
+               "                   fullscreen too: the bar shows while the menu is open)\n"
                "\n"
                "Menus:\n"
                "  FILE      リセット (R) a fresh course, 終了 (S) quit\n"
@@ -158,7 +162,8 @@ std::string HelpText() {
                "In a window (the default):\n") +
            OptionsHelp(LINUX_PROGRAM, Option::Section::Window) +
            "  The window remembers its scale, fullscreen and speed in\n"
-           "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given win.\n"
+           "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given are for this\n"
+           "  start only and are never saved.\n"
            "\n"
            "Without a window:\n" +
            OptionsHelp(LINUX_PROGRAM, Option::Section::NoWindow) + "\n" +
@@ -166,6 +171,7 @@ std::string HelpText() {
            "\n"
            "Exit status: 0 when the game ends normally, 2 for a usage error or a replay file\n"
            "that does not parse, 1 when the program cannot run (no display, an output file\n"
-           "that cannot be written), 128 plus the signal's number when a signal interrupts a\n"
+           "that cannot be written), 141 when the reader of standard output or of an\n"
+           "output's pipe goes away, 128 plus the signal's number when a signal interrupts a\n"
            "headless run. In a window a signal closes the game as the close box does.\n";
 }

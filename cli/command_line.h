@@ -16,7 +16,9 @@ struct CommandLine {
     std::string trace_path;    // empty: no trace; "-" standard output
     std::string shots_folder;  // empty: shots ignored
     std::string video_path;    // headless: empty, no video; its frame rate is the speed
-    int video_scale = 1;
+    int video_scale = 0;       // 0 when not given: the format's own
+    bool video_exact = false;  // WebM and MP4 in full colour (4:4:4) instead of 4:2:0
+    int video_hold = 2;        // seconds the last picture stays after the run's last tick
 };
 
 // The programs that read a command line, as bits.

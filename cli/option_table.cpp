@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t HELP_COLUMN = 19;
+constexpr int MAX_VIDEO_HOLD = 60;
 
 // A whole number of pixels from 1 to 4, as --scale and --video-scale take it.
 bool ParseScale(std::string_view flag, std::string_view text, int* scale, std::string* error) {
@@ -34,6 +35,23 @@ bool ParseSpeed(std::string_view text, int* speed, std::string* error) {
         return false;
     }
     *speed = value;
+    return true;
+}
+
+// Whole seconds from 0 to 60, as --video-hold takes them.
+bool TakeHold(std::string_view text, CommandLine* parsed, std::string* error) {
+    int value = 0;
+    bool digits = !text.empty() && text.size() <= 2 && (text.size() == 1 || text[0] != '0');
+    for (char c : text) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) value = value * 10 + (c - '0');
+    }
+    if (!digits || value > MAX_VIDEO_HOLD) {
+        *error = "--video-hold must be a whole number of seconds from 0 to " +
+                 std::to_string(MAX_VIDEO_HOLD) + ", not '" + std::string(text) + "'";
+        return false;
+    }
+    parsed->video_hold = value;
     return true;
 }
 
@@ -95,13 +113,13 @@ const Option OPTIONS[] = {
      "play a replay file back; after its last event the keyboard\n"
      "takes over",
      TakeText<&CommandLine::replay_path>},
-    {"--demo", "[LEVEL]", "1", LINUX_PROGRAM, Runs::Window, Section::Window,
+    {"--demo", "[LEVEL]", "1", LINUX_PROGRAM, Runs::Either, Section::Window,
      "play the built-in shortest route through LEVEL (1 to 3,\n"
      "1 when not given); then the keyboard takes over",
      TakeDemoLevel},
     {"--headless", nullptr, nullptr, EVERY_BUILD, Runs::Either, Section::NoWindow,
-     "run the replay given with --replay as fast as possible, then\n"
-     "close the game",
+     "run the replay given with --replay, or the route of --demo, as\n"
+     "fast as possible, then close the game",
      TakeMode<CommandLine::Mode::Headless>},
     {"--trace", "FILE|-", "a FILE or -", EVERY_BUILD, Runs::Either, Section::NoWindow,
      "write a JSON line of the game state after each activation,\n"
@@ -118,13 +136,21 @@ const Option OPTIONS[] = {
      TakeFlag<&CommandLine::timedemo>},
     {"--video", "OUT", "a file OUT", LINUX_PROGRAM, Runs::Headless, Section::NoWindow,
      "write the run as a video, one frame per tick; OUT ends in .gif\n"
-     "or .mkv (every pixel exact), .webm (VP9) or .mp4 (H.264)",
+     "or .mkv (every pixel exact), .webm (VP9) or .mp4 (H.264), both\n"
+     "4:2:0, which every player plays",
      TakeText<&CommandLine::video_path>},
     {"--video-scale", "N", "a number N", LINUX_PROGRAM, Runs::Either, Section::NoWindow,
-     "make the video N times larger, N from 1 to 4",
+     "make the video N times larger, N from 1 to 4 (default 1; for\n"
+     "4:2:0 2 or 4, default 2, so that each game pixel stays whole)",
      [](std::string_view text, CommandLine* parsed, std::string* error) {
          return ParseScale("--video-scale", text, &parsed->video_scale, error);
      }},
+    {"--video-hold", "SECONDS", "a number SECONDS", LINUX_PROGRAM, Runs::Either, Section::NoWindow,
+     "show the video's last picture SECONDS more, 0 to 60 (default 2)", TakeHold},
+    {"--video-exact", nullptr, nullptr, LINUX_PROGRAM, Runs::Either, Section::NoWindow,
+     ".webm and .mp4 in full colour (4:4:4) at any scale, which few\n"
+     "players play",
+     TakeFlag<&CommandLine::video_exact>},
     {"--verify", "REPLAY", "a REPLAY", EVERY_BUILD, Runs::Either, Section::NoWindow,
      "play REPLAY without a picture and print a JSON line for each\n"
      "run in it: level, outcome, ticks, clock left, fresh course,\n"

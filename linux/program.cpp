@@ -20,6 +20,7 @@
 #include "hosts/headless/headless_host.h"
 #include "linux/demo_routes.h"
 #include "pacing/tick_schedule.h"
+#include "records/live_check.h"
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
@@ -104,10 +105,33 @@ bool CheckShotsFolder(const std::string& folder, std::string* error) {
     return true;
 }
 
+// The replay file, or the built-in route of --demo.
+bool LoadRun(const CommandLine& command_line, Replay* replay, std::string* error) {
+    if (command_line.demo_level == 0) return LoadReplay(command_line.replay_path, replay, error);
+    const std::string name = "the route of level " + std::to_string(command_line.demo_level);
+    return ParseReplay(DemoRoute(command_line.demo_level), name, replay, error);
+}
+
+// Halved colour mixes the colours of each 2x2 block, so it must be one game pixel.
+bool ChooseVideoScale(CommandLine* command_line, std::string* error) {
+    VideoFormat format;
+    VideoFormatOf(command_line->video_path, &format);
+    const bool halved = !command_line->video_exact && !IsExactFormat(format);
+    int& scale = command_line->video_scale;
+    if (scale == 0) scale = halved ? 2 : 1;
+    if (halved && scale % 2 != 0) {
+        *error = "--video-scale " + std::to_string(scale) + ": a 4:2:0 " +
+                 command_line->video_path.substr(command_line->video_path.rfind('.')) +
+                 " needs 2 or 4, or --video-exact (see velkor2 --help)";
+        return false;
+    }
+    return true;
+}
+
 int RunHeadless(const CommandLine& command_line) {
     std::string error;
     Replay replay;
-    if (!LoadReplay(command_line.replay_path, &replay, &error)) return FailReplay(error);
+    if (!LoadRun(command_line, &replay, &error)) return FailReplay(error);
     if (!command_line.shots_folder.empty() && !CheckShotsFolder(command_line.shots_folder, &error))
         return Fail(EXIT_CANNOT_RUN, error);
     OutputFile trace;
@@ -117,15 +141,16 @@ int RunHeadless(const CommandLine& command_line) {
     VideoWriter video;
     bool filming = !command_line.video_path.empty();
     int rate = command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND;
+    const VideoColour colour = command_line.video_exact ? VideoColour::Full : VideoColour::Halved;
     if (filming && !video.Open(command_line.video_path, CLIENT_WIDTH, CLIENT_HEIGHT,
-                               command_line.video_scale, rate, &error))
+                               command_line.video_scale, rate, colour, &error))
         return FailOpening(error);
     if (CaughtStopSignal() != 0) return Interrupted();
     RestartInterruptedCalls();
 
     TraceWriter trace_writer(&trace, game);
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder,
-                      filming ? &video : nullptr);
+                      filming ? &video : nullptr, nullptr, rate * command_line.video_hold);
     auto start = std::chrono::steady_clock::now();
     int status = RunWith(&host);
     status = StatusAfter(status, {trace.ReaderGone(), video.ReaderGone()});
@@ -168,7 +193,7 @@ int RunVerify(const CommandLine& command_line) {
     runs.GameEnded();
     const std::string sha256 = digest.HexDigest();
     for (const RunResult& result : runs.results())
-        std::fputs(ResultLine(result, false, sha256).c_str(), stdout);
+        std::fputs(ResultLine(result, PlayedLive(replay, result), sha256).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail(EXIT_CANNOT_RUN, "cannot write the results");
 }
 
@@ -176,16 +201,11 @@ int RunDesktop(const CommandLine& command_line) {
     std::string error;
     Replay replay;
     bool replaying = !command_line.replay_path.empty() || command_line.demo_level != 0;
-    if (command_line.demo_level != 0) {
-        const std::string name = "the route of level " + std::to_string(command_line.demo_level);
-        if (!ParseReplay(DemoRoute(command_line.demo_level), name, &replay, &error))
-            return FailReplay(error);
-    } else if (replaying && !LoadReplay(command_line.replay_path, &replay, &error)) {
-        return FailReplay(error);
-    }
+    if (replaying && !LoadRun(command_line, &replay, &error)) return FailReplay(error);
     OutputFile record;
     OutputFile trace;
     Recorder recorder(&record);
+    recorder.NameProgram(VELKOR2_VERSION);
     TraceWriter trace_writer(&trace, game);
     bool recording = !command_line.record_path.empty();
     bool tracing = !command_line.trace_path.empty();
@@ -229,6 +249,8 @@ int Run(int argc, char** argv) {
         return Fail(EXIT_USAGE, "--video " + command_line.video_path + ": the name must end in " +
                                     VideoExtensions() + " (see velkor2 --help)");
     if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
+    if (!command_line.video_path.empty() && !ChooseVideoScale(&command_line, &error))
+        return Fail(EXIT_USAGE, error);
     switch (command_line.mode) {
         case CommandLine::Mode::Help:
             std::fputs(HelpText().c_str(), stdout);

@@ -13,6 +13,9 @@ struct RunResult {
     std::int64_t ticks = 0;       // game ticks from the start key to the goal (or to the end)
     std::int32_t clock_left = 0;  // clock units left when the run ended
     bool fresh = false;           // began on a fresh course, not on the end of a cleared one
+    // The loop's T at the start key and when the run ended: where its input lies in the replay.
+    std::int64_t first_tick = 0;
+    std::int64_t last_tick = 0;
 };
 
 // The outcome as --verify names it.

@@ -14,10 +14,11 @@ int LevelOf(std::int32_t speed_divisor) {
 
 }  // namespace
 
-void RunWatch::Start() {
+void RunWatch::Start(std::int64_t loop_ticks) {
     running_ = true;
     goal_reached_ = false;
     run_ = RunResult{};
+    run_.first_tick = loop_ticks;
     run_.level = LevelOf(state_.speed_divisor);
     // A Reset and the program's start both leave the counter at 0; a clear leaves it at the
     // course's end, where the next run starts.
@@ -30,15 +31,17 @@ void RunWatch::Start() {
 void RunWatch::End(RunOutcome outcome) {
     running_ = false;
     run_.outcome = outcome;
+    run_.last_tick = loop_ticks_;
     results_.push_back(run_);
 }
 
 void RunWatch::MessageHandled(const HandledMessage& handled) {
     const std::int32_t started_before = started_;
     started_ = state_.game_started;
+    loop_ticks_ = handled.loop_ticks;
     if (!running_) {
         if (handled.message == WM_KEYDOWN && started_before == 0 && state_.game_started == 1)
-            Start();
+            Start(handled.loop_ticks);
         return;
     }
     switch (handled.message) {

@@ -18,7 +18,7 @@ class RunWatch {
     const std::vector<RunResult>& results() const { return results_; }
 
   private:
-    void Start();
+    void Start(std::int64_t loop_ticks);
     void End(RunOutcome outcome);
 
     const GameState& state_;
@@ -28,4 +28,5 @@ class RunWatch {
     bool goal_reached_ = false;
     std::int64_t goal_ticks_ = 0;
     std::int32_t started_ = 0;  // game_started before the message
+    std::int64_t loop_ticks_ = 0;
 };

@@ -70,6 +70,6 @@ bool InputJournal::TakeHeld(std::int64_t recorded_at, InputEvent* event) {
     if (held_.empty()) return false;
     *event = held_.front();
     held_.pop_front();
-    if (recorder_ != nullptr) recorder_->Add(recorded_at, *event);
+    if (recorder_ != nullptr) recorder_->AddLive(recorded_at, *event, clock_());
     return true;
 }

@@ -16,10 +16,16 @@
 
 class InputJournal {
   public:
+    // The host's steady clock in milliseconds, which the recording notes live input by.
+    using Clock = std::function<std::int64_t()>;
     // `recorder` may be nullptr. `handover` runs when the replay's last event has been taken,
     // so that the host reports its focus against the activation the replay left.
-    InputJournal(const Replay& replay, Recorder* recorder, std::function<void()> handover = {})
-        : replay_(replay), recorder_(recorder), handover_(std::move(handover)) {}
+    InputJournal(const Replay& replay, Recorder* recorder, Clock clock,
+                 std::function<void()> handover = {})
+        : replay_(replay),
+          recorder_(recorder),
+          clock_(std::move(clock)),
+          handover_(std::move(handover)) {}
 
     bool ReplayPlaying() const { return !replay_.Finished(); }
 
@@ -51,6 +57,7 @@ class InputJournal {
 
     ReplayCursor replay_;
     Recorder* recorder_;
+    Clock clock_;
     std::function<void()> handover_;
     std::deque<InputEvent> held_;
     bool reported_active_ = true;  // showing the window made the game active

@@ -12,7 +12,15 @@
 class Recorder {
   public:
     explicit Recorder(OutputFile* file) : file_(file) {}
+    // What made the recording, for its comment lines: the program's version; the host and the
+    // loop's ticks a second (0 unpaced).
+    void NameProgram(const std::string& version);
+    void DescribeHost(const std::string& host, int speed);
+    // An event that a replay brought.
     void Add(std::int64_t loop_ticks, const InputEvent& event);
+    // An event that came live, read off a steady clock in milliseconds as it entered the queue.
+    void AddLive(std::int64_t loop_ticks, const InputEvent& event,
+                 std::int64_t steady_milliseconds);
     // What was recorded so far, as a replay file.
     std::string Text() const { return FormatReplay(recorded_); }
     // Writes the replay and completes the file; false with a one-line reason.
@@ -21,4 +29,5 @@ class Recorder {
   private:
     OutputFile* file_;
     Replay recorded_;
+    std::int64_t first_live_ = -1;  // the steady clock at the first live input
 };

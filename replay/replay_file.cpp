@@ -117,6 +117,32 @@ bool HasSign(std::string_view field) {
     return field[0] == '+' || field[0] == '-';
 }
 
+// A note's number: plain decimal within 32 bits; anything else leaves the comment a comment.
+bool ParseNoteNumber(std::string_view field, std::uint32_t* value) {
+    std::uint64_t parsed;
+    if (!ParseDigits(field, 10, &parsed) || parsed > MAX_WPARAM) return false;
+    *value = static_cast<std::uint32_t>(parsed);
+    return true;
+}
+
+// "# program ...", "# host ...", "# speed N", "# live TICK MILLISECONDS"; other comments are
+// free text.
+void TakeNote(const std::vector<std::string_view>& fields, RecordingNotes* notes) {
+    if (fields.size() < 3 || fields[0] != "#") return;
+    std::uint32_t tick, number;
+    if (fields[1] == "program" || fields[1] == "host") {
+        const char* end = fields.back().data() + fields.back().size();
+        std::string_view rest(fields[2].data(), static_cast<std::size_t>(end - fields[2].data()));
+        (fields[1] == "program" ? notes->program : notes->host) = rest;
+    } else if (fields[1] == "speed" && fields.size() == 3 && ParseNoteNumber(fields[2], &number) &&
+               number <= MAX_TICK) {
+        notes->speed = static_cast<int>(number);
+    } else if (fields[1] == "live" && fields.size() == 4 && ParseNoteNumber(fields[2], &tick) &&
+               tick <= MAX_TICK && ParseNoteNumber(fields[3], &number)) {
+        notes->live_times.push_back({tick, number});
+    }
+}
+
 // Reads one event line's fields; returns the reason it is bad, or "" for a good line.
 std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_t previous_tick,
                        ReplayEvent* parsed) {
@@ -235,7 +261,11 @@ bool ReplayReader::TakeLine(std::string_view line, bool has_lf) {
         return true;
     }
     std::vector<std::string_view> fields = SplitFields(line);
-    if (fields.empty() || fields[0][0] == '#') return true;
+    if (fields.empty()) return true;
+    if (fields[0][0] == '#') {
+        TakeNote(fields, &replay_->notes);
+        return true;
+    }
 
     ReplayEvent parsed;
     std::string reason = ParseEvent(fields, previous_tick_, &parsed);
@@ -258,7 +288,19 @@ bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* rep
 
 std::string FormatReplay(const Replay& replay) {
     std::string text = std::string(HEADER) + "\n";
+    const RecordingNotes& notes = replay.notes;
+    if (!notes.program.empty()) text += "# program " + notes.program + "\n";
+    if (!notes.host.empty()) text += "# host " + notes.host + "\n";
+    if (notes.speed != 0) text += "# speed " + std::to_string(notes.speed) + "\n";
+    auto live = notes.live_times.begin();
+    // The live times up to a tick, each ahead of that tick's events.
+    auto write_live_until = [&](std::uint64_t tick) {
+        for (; live != notes.live_times.end() && live->tick <= tick; ++live)
+            text += "# live " + std::to_string(live->tick) + " " +
+                    std::to_string(live->milliseconds) + "\n";
+    };
     for (const ReplayEvent& event : replay.events) {
+        write_live_until(event.tick);
         const EventName& name = NameOf(event.event.kind);
         text += std::to_string(event.tick);
         text += ' ';
@@ -269,6 +311,7 @@ std::string FormatReplay(const Replay& replay) {
         }
         text += '\n';
     }
+    write_live_until(MAX_WPARAM);
     return text;
 }
 

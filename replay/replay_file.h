@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "events/input_event.h"
 #include "replay/sha256.h"
@@ -20,9 +21,25 @@ static_assert(sizeof(ReplayEvent) == 12);
 // Far beyond hours of play, and within what memory holds: 64 million events are 800 MB.
 constexpr std::size_t MAX_REPLAY_EVENTS = 64000000;
 
+// The wall-clock time at which live input arrived, for one tick that had some.
+struct LiveTime {
+    std::uint32_t tick;
+    std::uint32_t milliseconds;  // after the first live input of the recording
+};
+
+// How a recording was made, in comment lines that every reader skips: the format stays version 1.
+// Each is empty (0) when the file does not say.
+struct RecordingNotes {
+    std::string program;               // "velkor2 VERSION"
+    std::string host;                  // "gtk", "web", "windows"
+    int speed = 0;                     // loop ticks a second; 0 unpaced or not said
+    std::vector<LiveTime> live_times;  // in tick order
+};
+
 struct Replay {
     // In file order; a deque grows a block at a time, never to twice what it holds.
     std::deque<ReplayEvent> events;
+    RecordingNotes notes;
 };
 
 // Reads a replay a piece at a time, in any pieces; what it keeps of the file is the events and
@@ -57,7 +74,8 @@ class ReplayReader {
 bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* replay,
                  std::string* error);
 
-// Writes a replay in the file's format, one event a line; ParseReplay reads it back unchanged.
+// Writes a replay in the file's format, one event a line, its notes as comments before the
+// events (a live time just before its tick's events); ParseReplay reads it back unchanged.
 std::string FormatReplay(const Replay& replay);
 
 // Reads and parses a replay file; errors as ReplayReader, or a one-line read failure. A digest,

@@ -12,11 +12,17 @@ scripts/install-packages.sh scripts/packages.txt
 # One format for all C++: a file that clang-format would change fails the run.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
+# Each test runs under its own reaper, which ends what the test started however it ended; one
+# more around the whole run fails it when anything is still running after it (HACKING.md).
+none_left() {  # COMMAND...
+  build/test/tests/support/velkor2_test_reaper --none-left "$@"
+}
+
 run_suite() {  # NAME CMAKE-ARGS...
   local dir=build/$1; shift
   cmake -S . -B "$dir" -DVELKOR2_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
+  none_left ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
 }
 
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
@@ -26,7 +32,7 @@ run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_TOOLS=ON
 NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DVELKOR2_WERROR=ON \
   -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DVELKOR2_TESTS=ON -DVELKOR2_NATIVE_PROGRAM="$PWD/build/test/velkor2"
 NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$jobs"
-ctest --test-dir build/web --output-on-failure -j"$jobs" --timeout 900
-bash tests/packaging/check_release.sh build/test
+none_left ctest --test-dir build/web --output-on-failure -j"$jobs" --timeout 900
+none_left bash tests/packaging/check_release.sh build/test
 bash fuzz/run.sh build/fuzz
 run_suite asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKOR2_SANITIZE=ON -DVELKOR2_BENCH=OFF

@@ -4,12 +4,17 @@
 
 VideoWriter::~VideoWriter() = default;
 
-bool VideoWriter::Open(const std::string& path, int, int, int, int, std::string* error) {
+bool VideoWriter::Open(const std::string& path, int, int, int, int, VideoColour,
+                       std::string* error) {
     path_ = path;
     return Failed(error);
 }
 
 bool VideoWriter::AddFrame(const std::uint32_t*, std::string* error) {
+    return Failed(error);
+}
+
+bool VideoWriter::HoldLastFrame(int, std::string* error) {
     return Failed(error);
 }
 

@@ -30,6 +30,10 @@ bool IsVideoName(const std::string& path) {
     return VideoFormatOf(path, &format);
 }
 
+bool IsExactFormat(VideoFormat format) {
+    return format == VideoFormat::Gif || format == VideoFormat::Mkv;
+}
+
 const char* VideoExtensions() {
     return ".gif, .webm, .mp4 or .mkv";
 }

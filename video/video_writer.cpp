@@ -21,28 +21,40 @@ constexpr int GIF_SHORTEST_FRAME = 2;
 
 struct Encoding {
     VideoFormat format;
+    VideoColour colour;
     const char* container;
     const char* encoder;
     AVPixelFormat pixels;
     const char* options;
 };
 
-// GIF and FFV1 keep every pixel; VP9 and H.264 keep full colour resolution (4:4:4), since
-// the game's thin coloured edges smear when the colour is halved.
+// GIF and FFV1 keep every pixel. Halved colour (4:2:0) is what phones, browsers and hardware
+// decoders play; at an even scale each 2x2 block is one game pixel, so no edge smears. Full
+// colour (4:4:4) keeps the thin coloured edges even at scale 1.
 const Encoding ENCODINGS[] = {
-    {VideoFormat::Gif, "gif", "gif", AV_PIX_FMT_PAL8, ""},
-    {VideoFormat::Webm, "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
+    {VideoFormat::Gif, VideoColour::Full, "gif", "gif", AV_PIX_FMT_PAL8, ""},
+    {VideoFormat::Webm, VideoColour::Halved, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
      "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
-    {VideoFormat::Mp4, "mp4", "libx264", AV_PIX_FMT_YUV444P, "preset=veryfast:crf=12"},
-    {VideoFormat::Mkv, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
+    {VideoFormat::Webm, VideoColour::Full, "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
+     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
+    {VideoFormat::Mp4, VideoColour::Halved, "mp4", "libx264", AV_PIX_FMT_YUV420P,
+     "preset=veryfast:crf=12"},
+    {VideoFormat::Mp4, VideoColour::Full, "mp4", "libx264", AV_PIX_FMT_YUV444P,
+     "preset=veryfast:crf=12"},
+    {VideoFormat::Mkv, VideoColour::Full, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
 };
 
-const Encoding* EncodingOf(const std::string& path) {
+const Encoding* EncodingOf(const std::string& path, VideoColour colour) {
     VideoFormat format;
     if (!VideoFormatOf(path, &format)) return nullptr;
+    if (IsExactFormat(format)) colour = VideoColour::Full;
     for (const Encoding& encoding : ENCODINGS)
-        if (encoding.format == format) return &encoding;
+        if (encoding.format == format && encoding.colour == colour) return &encoding;
     return nullptr;
+}
+
+bool IsYuv(AVPixelFormat pixels) {
+    return pixels == AV_PIX_FMT_YUV420P || pixels == AV_PIX_FMT_YUV444P;
 }
 
 std::string Reason(int code) {
@@ -105,8 +117,8 @@ bool VideoWriter::Fail(const char* doing, int code, std::string* error) {
 }
 
 bool VideoWriter::Open(const std::string& path, int width, int height, int scale, int rate,
-                       std::string* error) {
-    const Encoding* encoding = EncodingOf(path);
+                       VideoColour colour, std::string* error) {
+    const Encoding* encoding = EncodingOf(path, colour);
     if (encoding == nullptr) {
         *error = "cannot write video " + path + ": its name must end in " + VideoExtensions();
         return false;
@@ -158,7 +170,7 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
     rate_ = rate;
     encoder_->framerate = {rate, 1};
     encoder_->thread_count = 0;
-    if (pixels == AV_PIX_FMT_YUV444P) {
+    if (IsYuv(pixels)) {
         encoder_->colorspace = AVCOL_SPC_BT709;
         encoder_->color_primaries = AVCOL_PRI_BT709;
         encoder_->color_trc = AVCOL_TRC_BT709;
@@ -185,9 +197,9 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
     }
     if (pixels == AV_PIX_FMT_PAL8)
         FillGifPalette(reinterpret_cast<std::uint32_t*>(frame_->data[1]));
-    if (pixels == AV_PIX_FMT_YUV444P) {
+    if (IsYuv(pixels)) {
         converter_ = sws_getContext(encoder_->width, encoder_->height, AV_PIX_FMT_BGR0,
-                                    encoder_->width, encoder_->height, AV_PIX_FMT_YUV444P,
+                                    encoder_->width, encoder_->height, pixels,
                                     SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         if (converter_ == nullptr) return Fail("no colour conversion", AVERROR(ENOSYS), error);
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -213,6 +225,22 @@ bool VideoWriter::AddFrame(const std::uint32_t* pixels, std::string* error) {
         sws_scale(converter_, picture_->data, picture_->linesize, 0, encoder_->height, frame_->data,
                   frame_->linesize);
     }
+    return EncodeNext(error);
+}
+
+bool VideoWriter::HoldLastFrame(int count, std::string* error) {
+    if (encoder_ == nullptr) return Failed(error);
+    if (frames_ == 0) return true;
+    for (int i = 0; i < count; ++i) {
+        // Made writable, the frame keeps its picture: a copy when the encoder still holds it.
+        int code = av_frame_make_writable(frame_);
+        if (code < 0) return Fail("no memory", code, error);
+        if (!EncodeNext(error)) return false;
+    }
+    return true;
+}
+
+bool VideoWriter::EncodeNext(std::string* error) {
     std::int64_t pts = av_rescale_q(frames_, {1, rate_}, encoder_->time_base);
     if (frame_->format == AV_PIX_FMT_PAL8 && frames_ > 0)
         pts = std::max(pts, last_pts_ + GIF_SHORTEST_FRAME);

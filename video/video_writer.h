@@ -27,9 +27,11 @@ class VideoWriter {
     // Creates the file in the format its extension names, for width x height frames shown
     // `scale` times larger, `rate` frames a second; false with a one-line reason.
     bool Open(const std::string& path, int width, int height, int scale, int rate,
-              std::string* error);
+              VideoColour colour, std::string* error);
     // Appends one frame: 0x00RRGGBB pixels, rows top first, width x height of Open.
     bool AddFrame(const std::uint32_t* pixels, std::string* error);
+    // Shows the last frame added for `count` more frames, so that an ending can be seen.
+    bool HoldLastFrame(int count, std::string* error);
     // Drains the encoder, completes the container and renames the file into place.
     bool Finish(std::string* error);
     void Discard();
@@ -42,6 +44,7 @@ class VideoWriter {
     bool OpenEncoder(const char* container, const AVCodec* codec, int pixels, const char* options,
                      int rate, std::string* error);
     bool Encode(AVFrame* frame, std::string* error);  // nullptr drains the encoder
+    bool EncodeNext(std::string* error);              // frame_ as the next frame
     bool Fail(const char* doing, int code, std::string* error);
     // What made the writer stop, again: nothing can be added once it has.
     bool Failed(std::string* error) const;

@@ -13,6 +13,7 @@
 #include "cli/wide_text.h"
 #include "game/game_state.h"
 #include "pacing/tick_schedule.h"
+#include "records/live_check.h"
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
@@ -55,6 +56,7 @@ int Run(const CommandLine& command_line) {
     host.headless = verifying || command_line.mode == CommandLine::Mode::Headless;
     RunWatch runs(game);
     Sha256 digest;
+    Replay verified;  // the host takes the replay; the live check reads it after the run
     if (verifying) {
         host.runs = &runs;
         SetFramesComposed(false);
@@ -66,6 +68,7 @@ int Run(const CommandLine& command_line) {
             SayError(error);
             return EXIT_USAGE;
         }
+        if (verifying) verified = replay;
         host.replay = std::move(replay);
     }
     OutputFile trace;
@@ -80,8 +83,9 @@ int Run(const CommandLine& command_line) {
             return Fail(EXIT_CANNOT_RUN, error);
         host.record = &record;
     }
-    ChoosePacing(host.headless || command_line.unpaced,
-                 command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND);
+    const int speed = command_line.speed != 0 ? command_line.speed : DEFAULT_TICKS_PER_SECOND;
+    ChoosePacing(host.headless || command_line.unpaced, speed);
+    host.speed = host.headless || command_line.unpaced ? 0 : speed;
     const bool hosted = host.replay || host.trace != nullptr || host.record != nullptr;
     if (hosted) InstallReplayHost(std::move(host));
 
@@ -95,7 +99,7 @@ int Run(const CommandLine& command_line) {
         const std::string sha256 = digest.HexDigest();
         std::string results;
         for (const RunResult& result : runs.results())
-            results += ResultLine(result, false, sha256);
+            results += ResultLine(result, PlayedLive(verified, result), sha256);
         if (!results.empty()) Say(results);
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "app/shell.h"
@@ -25,6 +26,7 @@ constexpr LPARAM FROM_HOST = 0x56324854;
 // The events posted ahead of one delivery point: far below the 10,000 messages a thread's
 // queue holds on Windows, so that a tick with millions due never overflows it.
 constexpr int BATCH = 1000;
+
 struct Host {
     HostOptions options;
     std::optional<TraceWriter> trace;
@@ -67,7 +69,7 @@ void PostDeliveryPoint() {
     PostMessageA(host->window, WM_DELIVERY_POINT, 0, 0);
 }
 
-// The message an event stands for and its wParam; WM_NULL for none.
+// The message an event stands for; WM_NULL for none.
 UINT MessageOf(const InputEvent& event) {
     switch (event.kind) {
         case InputKind::KeyDown:
@@ -283,10 +285,18 @@ void InstallReplayHost(HostOptions options) {
     host = &installed;
     host->options = std::move(options);
     if (host->options.trace != nullptr) host->trace.emplace(host->options.trace, game);
-    if (host->options.record != nullptr) host->recorder.emplace(host->options.record);
+    if (host->options.record != nullptr) {
+        host->recorder.emplace(host->options.record);
+        host->recorder->NameProgram(VELKOR2_VERSION);
+        host->recorder->DescribeHost("windows", host->options.speed);
+    }
     static const Replay NO_REPLAY;
-    host->journal.emplace(host->options.replay ? *host->options.replay : NO_REPLAY,
-                          host->recorder ? &*host->recorder : nullptr);
+    host->journal.emplace(
+        host->options.replay ? *host->options.replay : NO_REPLAY,
+        host->recorder ? &*host->recorder : nullptr, [] {
+            const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count();
+        });
     host->creation_hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
 }
 

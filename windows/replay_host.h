@@ -12,6 +12,7 @@
 struct HostOptions {
     std::optional<Replay> replay;
     bool headless = false;         // close the window after the replay's last event
+    int speed = 0;                 // the loop's ticks a second; 0 unpaced
     OutputFile* trace = nullptr;   // nullptr: no trace
     OutputFile* record = nullptr;  // nullptr: no recording
     RunWatch* runs = nullptr;      // nullptr: no results

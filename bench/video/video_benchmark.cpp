@@ -84,7 +84,7 @@ void BM_Encode(benchmark::State& state) {
         VideoWriter writer;
         std::string error;
         bool ok = writer.Open(path, frames.pictures[0].width, frames.pictures[0].height, scale, 60,
-                              &error);
+                              VideoColour::Full, &error);
         for (const Picture& picture : frames.pictures)
             ok = ok && writer.AddFrame(picture.pixels.data(), &error);
         if (!ok || !writer.Finish(&error)) {

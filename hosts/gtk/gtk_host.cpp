@@ -47,11 +47,15 @@ class GtkHost final : public Host {
   public:
     GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, HostSettings settings,
             bool save_settings)
-        : journal_(options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
-                   [this] { window_.TakeOverFromReplay(); }),
+        : journal_(
+              options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
+              [] { return g_get_monotonic_time() / 1000; },
+              [this] { window_.TakeOverFromReplay(); }),
           window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
                   settings.fullscreen, &journal_),
           unpaced_(options.unpaced),
+          scale_given_(options.scale != 0),
+          speed_given_(options.speed != 0),
           speed_(options.speed != 0    ? options.speed
                  : settings.speed != 0 ? settings.speed
                                        : DEFAULT_TICKS_PER_SECOND),
@@ -61,6 +65,7 @@ class GtkHost final : public Host {
           trace_(options.trace),
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
+        if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
     }
 
     ~GtkHost() override {
@@ -162,13 +167,13 @@ class GtkHost final : public Host {
         }
     }
 
-    // What the window was like at the end, for the next run; a file that could not be read is
-    // left for its owner to mend.
+    // What the window was like at the end, for the next run, but never what the command line
+    // gave; a file that could not be read is left for its owner to mend.
     void SaveSettings() {
         HostSettings now = settings_;
-        now.scale = window_.WindowedScale();
+        if (!scale_given_) now.scale = window_.WindowedScale();
         now.fullscreen = window_.Fullscreen();
-        if (!unpaced_) now.speed = speed_;
+        if (!unpaced_ && !speed_given_) now.speed = speed_;
         if (!save_settings_ ||
             (now.scale == settings_.scale && now.fullscreen == settings_.fullscreen &&
              now.speed == settings_.speed)) {
@@ -185,6 +190,9 @@ class GtkHost final : public Host {
     DesktopWindow window_;
     std::optional<Gamepads> gamepads_;  // while the window is open
     bool unpaced_;
+    // What the command line gave is for this start only.
+    bool scale_given_;
+    bool speed_given_;
     int speed_;
     HostSettings settings_;  // as read at the start
     bool save_settings_;

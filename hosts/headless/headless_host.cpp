@@ -21,12 +21,13 @@ std::int64_t LastTick(const Replay& replay) {
 }  // namespace
 
 HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                           VideoWriter* video, RunWatch* runs)
+                           VideoWriter* video, RunWatch* runs, int hold_frames)
     : cursor_(replay),
       trace_(trace),
       shots_folder_(std::move(shots_folder)),
       video_(video),
       runs_(runs),
+      hold_frames_(hold_frames),
       progress_(video != nullptr ? stderr : nullptr, LastTick(replay)) {}
 
 bool HeadlessHost::TakeClose(InputEvent* event) {
@@ -136,7 +137,10 @@ bool HeadlessHost::Finish(std::string* error) {
     progress_.End();
     if (failed_) *error = "";
     // The shots appear with the run, and an interrupted or failed run shows none.
-    if (failed_ || (video_ != nullptr && !video_->Finish(error)) || !PublishShots(error)) {
+    if (failed_ ||
+        (video_ != nullptr &&
+         (!video_->HoldLastFrame(hold_frames_, error) || !video_->Finish(error))) ||
+        !PublishShots(error)) {
         if (trace_ != nullptr) trace_->Discard();
         if (video_ != nullptr) video_->Discard();
         DiscardShots();

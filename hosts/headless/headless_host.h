@@ -16,9 +16,10 @@
 class HeadlessHost final : public Host {
   public:
     // trace may be nullptr (no trace); an empty shots_folder ignores every shot; video, when
-    // given, gets a frame for every loop tick; runs, when given, follows every handled message.
+    // given, gets a frame for every loop tick and then the last one hold_frames times more;
+    // runs, when given, follows every handled message.
     HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
-                 VideoWriter* video = nullptr, RunWatch* runs = nullptr);
+                 VideoWriter* video = nullptr, RunWatch* runs = nullptr, int hold_frames = 0);
     ~HeadlessHost() override { DiscardShots(); }
 
     void WindowCreated(const char*, int, int) override {}
@@ -60,6 +61,7 @@ class HeadlessHost final : public Host {
     std::vector<WrittenShot> shots_;  // not yet in place
     VideoWriter* video_;
     RunWatch* runs_;
+    int hold_frames_;
     ProgressBar progress_;
     HDC client_surface_ = nullptr;
     std::int64_t loop_ticks_ = 0;

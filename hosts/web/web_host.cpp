@@ -30,15 +30,18 @@ EM_JS(int, PageHasFocus, (), { return Module.velkor2HasFocus() ? 1 : 0; });
 
 WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
     : recorder_(nullptr),
-      journal_(replay, &recorder_,
-               // After the replay the page takes over, from the activation the replay left.
-               [this] {
-                   live_input_ = true;
-                   PageActive(PageHasFocus() != 0);
-               }),
+      journal_(
+          replay, &recorder_, [] { return Now() / 1000; },
+          // After the replay the page takes over, from the activation the replay left.
+          [this] {
+              live_input_ = true;
+              PageActive(PageHasFocus() != 0);
+          }),
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
       tracing_(tracing),
-      state_(state) {}
+      state_(state) {
+    recorder_.DescribeHost("web", DEFAULT_TICKS_PER_SECOND);
+}
 
 void WebHost::WindowShown() {
     window_alive_ = true;

@@ -275,7 +275,8 @@ TEST_F(ReplayRunTest, TraceAndRecordingUnderOneNameAreRefusedBeforeAnythingRuns)
 TEST_F(ReplayRunTest, UsageErrorsHelpAndVersion) {
     ProgramRun outcome = Run("--headless");
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.err, "velkor2: --headless needs --replay FILE (see velkor2 --help)\n");
+    EXPECT_EQ(outcome.err,
+              "velkor2: --headless needs --replay FILE or --demo [LEVEL] (see velkor2 --help)\n");
     outcome = Run("--scale 9");
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(Lines(outcome.err).size(), 1u);

@@ -61,10 +61,10 @@ TEST(CommandLine, AVideoTakesItsScaleAndSpeedFromTheEdgesOfTheirRanges) {
     const struct {
         const char* scale;
         const char* speed;
-        int video_scale;
+        int video_scale;   // 0: not given, the format's own
         int parsed_speed;  // 0: not given, the program's default
     } cases[] = {
-        {nullptr, nullptr, 1, 0}, {"1", "10", 1, 10}, {"4", "1000", 4, 1000}, {"2", "60", 2, 60}};
+        {nullptr, nullptr, 0, 0}, {"1", "10", 1, 10}, {"4", "1000", 4, 1000}, {"2", "60", 2, 60}};
     for (const auto& run : cases) {
         std::vector<const char*> arguments = {"--headless", "--replay", "r", "--video", "v.gif"};
         if (run.scale != nullptr) arguments.insert(arguments.end(), {"--video-scale", run.scale});
@@ -87,12 +87,15 @@ TEST(CommandLine, DemoTakesAnOptionalLevel) {
                  {{"--demo", "2", "--unpaced"}, 2},
                  {{"--demo", "--scale", "2"}, 1},
                  {{"--record", "out", "--demo", "1", "--trace", "t"}, 1},
+                 {{"--headless", "--demo", "3", "--video", "v.mp4"}, 3},
                  {{"--unpaced"}, 0}};
     for (const auto& demo : cases) {
         CommandLine parsed;
         std::string error;
         ASSERT_TRUE(Parse(demo.arguments, &parsed, &error)) << error;
-        EXPECT_EQ(parsed.mode, CommandLine::Mode::Desktop);
+        EXPECT_EQ(parsed.mode, demo.arguments[0] == std::string("--headless")
+                                   ? CommandLine::Mode::Headless
+                                   : CommandLine::Mode::Desktop);
         EXPECT_EQ(parsed.demo_level, demo.level) << demo.arguments.size();
         EXPECT_EQ(parsed.replay_path, "");
     }
@@ -184,7 +187,7 @@ TEST_P(CommandLineMisuseTest, IsOneLineThatSaysWhat) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, CommandLineMisuseTest,
     testing::Values(
-        Misuse{{"--headless"}, "--headless needs --replay FILE"},
+        Misuse{{"--headless"}, "--headless needs --replay FILE or --demo [LEVEL]"},
         Misuse{{"--verify"}, "--verify needs a REPLAY"},
         Misuse{{"--verify", "a.replay", "--headless"}, "--headless does not go with --verify"},
         Misuse{{"--verify", "a.replay", "--trace", "-"}, "--trace - does not go with --verify"},
@@ -205,8 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{{"--demo", "level.replay"}, "--demo LEVEL must be 1, 2 or 3, not 'level.replay'"},
         Misuse{{"--demo", "--demo"}, "--demo is given twice"},
         Misuse{{"--demo", "--replay", "r"}, "--demo plays a route of its own, not with --replay"},
-        Misuse{{"--headless", "--demo", "2"},
-               "--demo is for the desktop window, not with --headless"},
+        Misuse{{"--headless", "--video", "v.mp4"},
+               "--headless needs --replay FILE or --demo [LEVEL]"},
+        Misuse{{"--headless", "--demo", "2", "--replay", "r"},
+               "--demo plays a route of its own, not with --replay"},
         Misuse{{"--scale", "0"}, "--scale must be 1, 2, 3 or 4, not '0'"},
         Misuse{{"--scale", "5"}, "--scale must be 1, 2, 3 or 4, not '5'"},
         Misuse{{"--scale", "02"}, "--scale must be 1, 2, 3 or 4, not '02'"},

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "replay/input_journal.h"
@@ -17,7 +18,8 @@ class InputJournalTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(ParseReplay("velkor2-replay 1\n" + lines, "test.replay", &replay_, &error))
             << error;
-        journal_.emplace(replay_, &recorder_, std::move(handover));
+        journal_.emplace(
+            replay_, &recorder_, [] { return std::int64_t{0}; }, std::move(handover));
     }
 
     // A poll at loop tick T: everything it takes, as the queue would.
@@ -35,7 +37,16 @@ class InputJournalTest : public testing::Test {
         return journal_->TakeForWait(loop_ticks, &event);
     }
 
-    std::string Recorded() const { return recorder_.Text().substr(sizeof "velkor2-replay 1"); }
+    // The events recorded, without the notes of when live input came.
+    std::string Recorded() const {
+        std::string events;
+        std::istringstream text(recorder_.Text());
+        std::string line;
+        std::getline(text, line);
+        while (std::getline(text, line))
+            if (!line.starts_with('#')) events += line + '\n';
+        return events;
+    }
 
     Replay replay_;
     Recorder recorder_{nullptr};

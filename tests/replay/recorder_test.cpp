@@ -38,6 +38,39 @@ TEST(RecorderTest, WritesAReplayThatReadsBackWithTicksClampedToTheFileRange) {
     EXPECT_EQ(replay.events[1].event.argument, 40002u);
 }
 
+// Comment lines say how the recording was made, so any build still reads it as it always did;
+// the times are of the ticks with live input, the first input at 0.
+TEST(RecorderTest, WritesHowItWasMadeAsCommentsThatReadBack) {
+    ScratchFolder folder("recorder-notes");
+    const std::string path = folder.path + "/game.replay";
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, "recording", &error)) << error;
+    Recorder recorder(&file);
+    recorder.NameProgram("1.2.3");
+    recorder.DescribeHost("gtk", 60);
+    recorder.Add(0, {InputKind::Command, 40004});
+    recorder.AddLive(3, {InputKind::KeyDown, 0x0D}, 5000);
+    recorder.AddLive(3, {InputKind::KeyUp, 0x0D}, 5004);  // the tick has its time already
+    recorder.AddLive(63, {InputKind::KeyDown, 0x26}, 6001);
+    ASSERT_TRUE(recorder.Finish(&error)) << error;
+
+    EXPECT_EQ(FileText(path),
+              "velkor2-replay 1\n# program velkor2 1.2.3\n# host gtk\n# speed 60\n"
+              "0 command 40004\n# live 3 0\n3 keydown 13\n3 keyup 13\n# live 63 1001\n"
+              "63 keydown 38\n");
+    Replay replay;
+    ASSERT_TRUE(LoadReplay(path, &replay, &error)) << error;
+    EXPECT_EQ(replay.events.size(), 4u);
+    EXPECT_EQ(replay.notes.program, "velkor2 1.2.3");
+    EXPECT_EQ(replay.notes.host, "gtk");
+    EXPECT_EQ(replay.notes.speed, 60);
+    ASSERT_EQ(replay.notes.live_times.size(), 2u);
+    EXPECT_EQ(replay.notes.live_times[1].tick, 63u);
+    EXPECT_EQ(replay.notes.live_times[1].milliseconds, 1001u);
+    EXPECT_EQ(FormatReplay(replay), FileText(path));
+}
+
 TEST(TraceWriterTest, WritesTheTracedMessagesWithTheStateItWasHanded) {
     ScratchFolder folder("trace-writer");
     const std::string path = folder.path + "/trace.jsonl";

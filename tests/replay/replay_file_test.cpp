@@ -188,6 +188,22 @@ TEST(ReplayFile, FormattedReplayReadsBackUnchanged) {
     }
 }
 
+// A comment that is not a well-formed note is free text: never an error, never a note.
+TEST(ReplayFile, CommentsThatAreNotNotesStayComments) {
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(
+        ParseReplay("velkor2-replay 1\n# live dangerously\n# live 5 -3\n# live 5\n"
+                    "# speed 0x3C\n# speed 60 a second\n#speed 60\n# live 4294967295 1\n"
+                    "# program\n  #\tprogram  velkor2 9  \n5 keydown 13\n",
+                    "r.replay", &replay, &error))
+        << error;
+    EXPECT_EQ(replay.events.size(), 1u);
+    EXPECT_EQ(replay.notes.speed, 0);
+    EXPECT_TRUE(replay.notes.live_times.empty());
+    EXPECT_EQ(replay.notes.program, "velkor2 9");
+}
+
 TEST(ReplayFile, UnreadableFileIsAnErrorNamingIt) {
     Replay replay;
     std::string error;

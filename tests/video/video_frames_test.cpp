@@ -108,7 +108,8 @@ TEST(VideoFramesTest, EveryFrameIsTheShotOfItsTickInEveryFormat) {
         plain += line.text + "\n";
     write("run.replay", plain);
     for (const Format& format : FORMATS)
-        runs.push_back("\"" + PROGRAM + "\" --headless --replay run.replay --video " + format.name);
+        runs.push_back("\"" + PROGRAM + "\" --headless --replay run.replay --video-exact " +
+                       "--video-hold 0 --video " + format.name);
     std::string command = "-c '";
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string n = std::to_string(i);

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -40,6 +41,8 @@ bool VideoReader::Open(const std::string& path, std::string* error) {
     if ((code = avcodec_open2(decoder_, codec, nullptr)) < 0)
         return Failed("cannot decode", code, error);
     facts_.codec = codec->name;
+    const char* pixels = av_get_pix_fmt_name(decoder_->pix_fmt);
+    facts_.pixels = pixels != nullptr ? pixels : "";
     facts_.rate_num = stream_->avg_frame_rate.num;
     facts_.rate_den = stream_->avg_frame_rate.den;
     return true;

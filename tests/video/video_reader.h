@@ -13,8 +13,9 @@ struct AVStream;
 struct SwsContext;
 
 struct VideoFacts {
-    std::string codec;  // the decoder's name
-    int rate_num = 0;   // frames a second as the stream declares them
+    std::string codec;   // the decoder's name
+    std::string pixels;  // the decoded pixel format's name: yuv420p, yuv444p, ...
+    int rate_num = 0;    // frames a second as the stream declares them
     int rate_den = 1;
     double last_start = 0;  // when the last frame read is shown, in seconds
 };

@@ -13,6 +13,7 @@
 #include "tests/support/png_picture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/video/psnr.h"
 #include "tests/video/video_reader.h"
 
 namespace {
@@ -48,6 +49,21 @@ TEST(VideoRunTest, FailuresSayWhatAndWhereAndLeaveNothingBehind) {
          "velkor2: --video works only with --headless (see velkor2 --help)\n"},
         {"a scale without a video", run + " --video-scale 2", 2,
          "velkor2: --video-scale works only with --video (see velkor2 --help)\n"},
+        {"a hold without a video", run + " --video-hold 1", 2,
+         "velkor2: --video-hold works only with --video (see velkor2 --help)\n"},
+        {"full colour without a video", run + " --video-exact", 2,
+         "velkor2: --video-exact works only with --video (see velkor2 --help)\n"},
+        {"a hold too long", run + " --video clip.gif --video-hold 61", 2,
+         "velkor2: --video-hold must be a whole number of seconds from 0 to 60, not '61' (see "
+         "velkor2 --help)\n"},
+        {"a hold in parts of a second", run + " --video clip.gif --video-hold 0.5", 2,
+         "velkor2: --video-hold must be a whole number of seconds from 0 to 60, not '0.5' (see "
+         "velkor2 --help)\n"},
+        {"an odd scale for halved colour", run + " --video clip.mp4 --video-scale 3", 2,
+         "velkor2: --video-scale 3: a 4:2:0 .mp4 needs 2 or 4, or --video-exact (see velkor2 "
+         "--help)\n"},
+        {"nothing to run", "--headless --video clip.webm", 2,
+         "velkor2: --headless needs --replay FILE or --demo [LEVEL] (see velkor2 --help)\n"},
         {"a scale too large", run + " --video clip.gif --video-scale 5", 2,
          "velkor2: --video-scale must be 1, 2, 3 or 4, not '5' (see velkor2 --help)\n"},
         {"a speed too low", run + " --video clip.gif --speed 9", 2,
@@ -117,12 +133,93 @@ TEST(VideoRunTest, TheTraceAndTheShotsStayTheSameAndFrameKIsTickK) {
     for (Picture picture; reader.Next(&picture, &error);)
         frames.push_back(picture);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(frames.size(), 31u);
-    EXPECT_NEAR(reader.facts().last_start, 30 / 25.0, 0.001);
+    // Then the last picture for the two seconds of the default hold.
+    ASSERT_EQ(frames.size(), 31u + 2 * 25);
+    EXPECT_NEAR(reader.facts().last_start, (30 + 2 * 25) / 25.0, 0.001);
+    for (std::size_t frame = 31; frame < frames.size(); ++frame)
+        EXPECT_TRUE(frames[frame] == frames[30]) << "held frame " << frame;
     for (const auto& [frame, shot] : shot_of_frame) {
         Picture picture;
         ASSERT_TRUE(ReadPng(scratch.path + "/plain/" + shot, &picture));
         EXPECT_TRUE(frames.at(frame) == picture) << "frame " << frame;
+    }
+}
+
+// Each game pixel as a 2x2 block, as the default MP4 and WebM show it.
+Picture Doubled(const Picture& picture) {
+    Picture doubled{picture.width * 2, picture.height * 2, {}};
+    for (int y = 0; y < doubled.height; ++y)
+        for (int x = 0; x < doubled.width; ++x)
+            doubled.pixels.push_back(picture.At(x / 2, y / 2));
+    return doubled;
+}
+
+// The route through level 1 by --demo, the stage clear held for two seconds after the goal.
+TEST(VideoRunTest, ADemoVideoHoldsTheClearAfterTheGoal) {
+    ScratchFolder scratch("video");
+    ASSERT_EQ(mkdir((scratch.path + "/shots").c_str(), 0755), 0);
+    // The route ends at the goal with a shot of it.
+    ProgramRun shot =
+        RunIn(scratch.path, PROGRAM,
+              "--headless --replay '" DEMO_ROUTES "/clear-level-1.replay' --shots shots");
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    const auto shots = Entries(scratch.path + "/shots");
+    ASSERT_FALSE(shots.empty());
+    Picture clear;
+    ASSERT_TRUE(ReadPng(scratch.path + "/shots/" + *shots.rbegin(), &clear));
+    constexpr int GOAL_TICK = 1498;
+
+    ProgramRun run = RunIn(scratch.path, PROGRAM, "--headless --demo 1 --video clip.gif");
+    ASSERT_EQ(run.status, 0) << run.err;
+    VideoReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(scratch.path + "/clip.gif", &error)) << error;
+    int frames = 0;
+    int clear_frames = 0;
+    for (Picture picture; reader.Next(&picture, &error); ++frames)
+        clear_frames += picture == clear;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(frames, GOAL_TICK + 1 + 2 * 60);
+    EXPECT_EQ(clear_frames, 1 + 2 * 60);
+}
+
+struct DefaultVideo {
+    const char* name;
+    const char* codec;
+};
+
+// The files made to be shared: halved colour at scale 2, where each game pixel is one block of
+// colour, so they stay close to the shots.
+TEST(VideoRunTest, DefaultMp4AndWebmAreHalvedColourAtScaleTwo) {
+    ScratchFolder scratch("video");
+    ASSERT_EQ(mkdir((scratch.path + "/shots").c_str(), 0755), 0);
+    ProgramRun shot =
+        RunIn(scratch.path, PROGRAM, "--headless --replay " + SHOTS_REPLAY + " --shots shots");
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    // The replay's shots come at ticks 0, 5 and 20, and it ends after tick 30.
+    const std::pair<int, const char*> shot_of_frame[] = {
+        {0, "shot-0001.png"}, {5, "shot-0002.png"}, {20, "shot-0003.png"}};
+    for (const DefaultVideo& video : {DefaultVideo{"clip.mp4", "h264"}, {"clip.webm", "vp9"}}) {
+        SCOPED_TRACE(video.name);
+        ProgramRun run = RunIn(scratch.path, PROGRAM,
+                               "--headless --replay " + SHOTS_REPLAY + " --video " + video.name);
+        ASSERT_EQ(run.status, 0) << run.err;
+        VideoReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(scratch.path + "/" + video.name, &error)) << error;
+        EXPECT_EQ(reader.facts().codec, video.codec);
+        EXPECT_EQ(reader.facts().pixels, "yuv420p");
+        std::vector<Picture> frames;
+        for (Picture picture; reader.Next(&picture, &error);)
+            frames.push_back(picture);
+        EXPECT_EQ(error, "");
+        ASSERT_EQ(frames.size(), 31u + 2 * 60);
+        EXPECT_NEAR(reader.facts().last_start, (30 + 2 * 60) / 60.0, 0.001);
+        for (const auto& [frame, name] : shot_of_frame) {
+            Picture picture;
+            ASSERT_TRUE(ReadPng(scratch.path + "/shots/" + name, &picture));
+            EXPECT_GE(Psnr(frames[frame], Doubled(picture)), 40.0) << "frame " << frame;
+        }
     }
 }
 

@@ -56,13 +56,16 @@ struct FormatCase {
     const char* name;
     int scale;
     int rate;
+    VideoColour colour;
     bool exact;  // else at least 40 dB
     const char* codec;
-    double last_start;  // of frame FRAMES - 1, in seconds
+    const char* pixels;  // the decoded pixel format
+    double last_start;   // of frame FRAMES - 1, in seconds
 };
 
 void PrintTo(const FormatCase& format, std::ostream* out) {
-    *out << format.name << " x" << format.scale << " at " << format.rate << " fps";
+    *out << format.name << " x" << format.scale << " at " << format.rate << " fps, "
+         << format.pixels;
 }
 
 constexpr int FRAMES = 12;
@@ -76,7 +79,9 @@ TEST_P(VideoWriterFormats, ReadsBackFrameForFrame) {
     std::string error;
     {
         VideoWriter writer;
-        ASSERT_TRUE(writer.Open(path, WIDTH, HEIGHT, format.scale, format.rate, &error)) << error;
+        ASSERT_TRUE(
+            writer.Open(path, WIDTH, HEIGHT, format.scale, format.rate, format.colour, &error))
+            << error;
         for (int k = 0; k < FRAMES; ++k)
             ASSERT_TRUE(writer.AddFrame(MadeUpFrame(k).pixels.data(), &error)) << error;
         EXPECT_NE(access(path.c_str(), F_OK), 0) << "the name is taken before the end";
@@ -98,6 +103,7 @@ TEST_P(VideoWriterFormats, ReadsBackFrameForFrame) {
     EXPECT_EQ(frames, FRAMES);
     const VideoFacts& facts = reader.facts();
     EXPECT_EQ(facts.codec, format.codec);
+    EXPECT_EQ(facts.pixels, format.pixels);
     // A GIF has no rate, only each frame's time.
     if (facts.codec != "gif") {
         EXPECT_EQ(facts.rate_num, format.rate);
@@ -106,22 +112,34 @@ TEST_P(VideoWriterFormats, ReadsBackFrameForFrame) {
     EXPECT_NEAR(facts.last_start, format.last_start, 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, VideoWriterFormats,
-    testing::Values(FormatCase{"run.gif", 1, 25, true, "gif", (FRAMES - 1) / 25.0},
-                    // A GIF frame lasts at least two hundredths of a second.
-                    FormatCase{"run.gif", 3, 60, true, "gif", (FRAMES - 1) / 50.0},
-                    FormatCase{"run.mkv", 1, 60, true, "ffv1", (FRAMES - 1) / 60.0},
-                    FormatCase{"run.mkv", 4, 60, true, "ffv1", (FRAMES - 1) / 60.0},
-                    FormatCase{"run.webm", 1, 60, false, "vp9", (FRAMES - 1) / 60.0},
-                    FormatCase{"run.webm", 2, 10, false, "vp9", (FRAMES - 1) / 10.0},
-                    FormatCase{"run.mp4", 1, 1000, false, "h264", (FRAMES - 1) / 1000.0},
-                    FormatCase{"run.mp4", 2, 30, false, "h264", (FRAMES - 1) / 30.0}),
-    [](const testing::TestParamInfo<FormatCase>& info) {
-        std::string name = info.param.name;
-        return name.substr(name.find('.') + 1) + "_x" + std::to_string(info.param.scale) + "_" +
-               std::to_string(info.param.rate) + "fps";
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, VideoWriterFormats,
+                         testing::Values(FormatCase{"run.gif", 1, 25, VideoColour::Halved, true,
+                                                    "gif", "bgra", (FRAMES - 1) / 25.0},
+                                         // A GIF frame lasts at least two hundredths of a second.
+                                         FormatCase{"run.gif", 3, 60, VideoColour::Full, true,
+                                                    "gif", "bgra", (FRAMES - 1) / 50.0},
+                                         FormatCase{"run.mkv", 1, 60, VideoColour::Halved, true,
+                                                    "ffv1", "bgr0", (FRAMES - 1) / 60.0},
+                                         FormatCase{"run.mkv", 4, 60, VideoColour::Full, true,
+                                                    "ffv1", "bgr0", (FRAMES - 1) / 60.0},
+                                         FormatCase{"run.webm", 1, 60, VideoColour::Full, false,
+                                                    "vp9", "yuv444p", (FRAMES - 1) / 60.0},
+                                         FormatCase{"run.webm", 2, 10, VideoColour::Full, false,
+                                                    "vp9", "yuv444p", (FRAMES - 1) / 10.0},
+                                         FormatCase{"run.webm", 2, 60, VideoColour::Halved, false,
+                                                    "vp9", "yuv420p", (FRAMES - 1) / 60.0},
+                                         FormatCase{"run.mp4", 1, 1000, VideoColour::Full, false,
+                                                    "h264", "yuv444p", (FRAMES - 1) / 1000.0},
+                                         FormatCase{"run.mp4", 2, 30, VideoColour::Full, false,
+                                                    "h264", "yuv444p", (FRAMES - 1) / 30.0},
+                                         FormatCase{"run.mp4", 4, 60, VideoColour::Halved, false,
+                                                    "h264", "yuv420p", (FRAMES - 1) / 60.0}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             std::string name = info.param.name;
+                             return name.substr(name.find('.') + 1) + "_x" +
+                                    std::to_string(info.param.scale) + "_" +
+                                    std::to_string(info.param.rate) + "fps_" + info.param.pixels;
+                         });
 
 TEST(VideoWriterTest, FailuresSayWhatAndWhereAndLeaveNothing) {
     ScratchFolder scratch("video");
@@ -154,7 +172,7 @@ TEST(VideoWriterTest, FailuresSayWhatAndWhereAndLeaveNothing) {
         SCOPED_TRACE(failing.path);
         VideoWriter writer;
         std::string error;
-        bool ok = writer.Open(failing.path, WIDTH, HEIGHT, 1, 60, &error);
+        bool ok = writer.Open(failing.path, WIDTH, HEIGHT, 1, 60, VideoColour::Full, &error);
         for (int k = 0; ok && k < FRAMES; ++k)
             ok = writer.AddFrame(MadeUpFrame(k).pixels.data(), &error);
         if (ok) ok = writer.Finish(&error);
@@ -177,7 +195,7 @@ TEST(VideoWriterTest, AnUnfinishedVideoLeavesNothingAndKeepsAnOlderFile) {
     {
         VideoWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.Open(path, WIDTH, HEIGHT, 1, 60, &error)) << error;
+        ASSERT_TRUE(writer.Open(path, WIDTH, HEIGHT, 1, 60, VideoColour::Full, &error)) << error;
         ASSERT_TRUE(writer.AddFrame(MadeUpFrame(0).pixels.data(), &error)) << error;
     }
     EXPECT_EQ(Entries(scratch.path), std::set<std::string>{"run.webm"});

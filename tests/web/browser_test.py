@@ -267,7 +267,8 @@ def main():
         page.driver.switch_to.window(game_tab)
         page.wait_for('Module.UTF8ToString(Module._web_recording()).trim().endsWith("activate 1")',
                       'the activation')
-        recorded = page.js('Module.UTF8ToString(Module._web_recording())').splitlines()
+        recorded = [line for line in page.js('Module.UTF8ToString(Module._web_recording())')
+                    .splitlines() if not line.startswith('#')]
         tail = [line.split(' ', 1)[1] for line in recorded[-4:]]
         check(tail == ['keydown 39', 'keyup 39', 'activate 0', 'activate 1'],
               f'hidden, the page releases the held key and deactivates the game {tail}')
@@ -280,7 +281,8 @@ def main():
             page.press(key, code, key_code)
         page.wait_for('Module.UTF8ToString(Module._web_recording()).trim().endsWith("keyup 88")',
                       'the keys')
-        recorded = page.js('Module.UTF8ToString(Module._web_recording())').splitlines()
+        recorded = [line for line in page.js('Module.UTF8ToString(Module._web_recording())')
+                    .splitlines() if not line.startswith('#')]
         downs = [line.split(' ', 1)[1] for line in recorded if ' keydown ' in line][-len(keys):]
         check(downs == ['keydown 100', 'keydown 37', 'keydown 13', 'keydown 90', 'keydown 88'],
               f'keypad with and without Num Lock, Enter, Z and X give the window\'s codes {downs}')

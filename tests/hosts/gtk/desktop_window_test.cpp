@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -335,6 +337,51 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
     EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
 }
 
+// The recording's comment lines time its live input, which --verify checks against the ticks:
+// live as played, not once the times are gone (a tool's replay), not when they come too fast.
+TEST_F(DesktopWindowTest, ARecordingPlayedLiveVerifiesAsLiveAndItsInputWithoutTimesDoesNot) {
+    const pid_t game =
+        x_.Launch({VELKOR2_PROGRAM, "--speed", "60", "--record", Path("live.replay")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+    // A key the game does nothing with: the ball stays at the start, where nothing hits it.
+    for (const char* key : {"Return", "a", "a", "a", "a", "a", "a"}) {
+        ASSERT_TRUE(x_.Xdotool(std::string("key ") + key)) << key;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(x_.RequestClose(window));
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string recording = FileText(Path("live.replay"));
+    EXPECT_EQ(recording.rfind("velkor2-replay 1\n# program velkor2 ", 0), 0u) << recording;
+    EXPECT_NE(recording.find("\n# host gtk\n# speed 60\n"), std::string::npos) << recording;
+
+    // The same input with the times left out, and with every time halved.
+    std::istringstream lines(recording);
+    std::string untimed, hurried;
+    for (std::string line; std::getline(lines, line);) {
+        unsigned tick = 0, milliseconds = 0;
+        if (std::sscanf(line.c_str(), "# live %u %u", &tick, &milliseconds) == 2) {
+            hurried += "# live " + std::to_string(tick) + " " + std::to_string(milliseconds / 2);
+        } else {
+            untimed += line + "\n";
+            hurried += line;
+        }
+        hurried += "\n";
+    }
+    WriteText(Path("untimed.replay"), untimed);
+    WriteText(Path("hurried.replay"), hurried);
+    const std::string verify = std::string(VELKOR2_PROGRAM) + " --verify ";
+    const std::string live = RunOutput(verify + Path("live.replay"));
+    EXPECT_NE(live.find("\"outcome\":\"unfinished\",\"ticks\":"), std::string::npos) << live;
+    EXPECT_NE(live.find("\"fresh\":true,\"live\":true,"), std::string::npos) << live << recording;
+    for (const char* forged : {"untimed.replay", "hurried.replay"}) {
+        const std::string result = RunOutput(verify + Path(forged));
+        EXPECT_NE(result.find("\"fresh\":true,\"live\":false,"), std::string::npos)
+            << forged << ": " << result;
+    }
+}
+
 TEST_F(DesktopWindowTest, UnwritableRecordingStopsBeforeTheGame) {
     std::string errors;
     EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--record", Path("missing/played.replay")},
@@ -492,6 +539,53 @@ TEST_F(ManagedDesktopWindowTest, ThePictureFitsResizedMaximisedAndFullscreen) {
     const std::string settings = FileText(Settings());
     EXPECT_NE(settings.find("scale=2\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("fullscreen=false\n"), std::string::npos) << settings;
+}
+
+TEST_F(ManagedDesktopWindowTest, FullscreenTheMenuIsOneKeyAwayAndItsKeysNeverReachTheGame) {
+    const Picture first_frame = HeadlessShot("0 shot\n");
+    const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
+    const Picture reset = HeadlessShot("0 command 40005\n1 command 40002\n2 shot\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", Path("played.replay")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
+    const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+    Focus(window);
+    Type({"F11"});
+    ExpectFitted(window, first_frame, 0, "F11");
+    Type({"F10"});
+    ExpectFitted(window, first_frame, menu_height, "F10 in fullscreen: the bar over the picture");
+    Type({"Escape"});
+    ExpectFitted(window, first_frame, 0, "Escape: the bar gone again");
+    Type({"alt+n", "3"});
+    ExpectFitted(window, level_three, 0, "Alt+N 3 in fullscreen");
+    Type({"alt+f", "r"});
+    ExpectFitted(window, reset, 0, "Alt+F R in fullscreen");
+    Type({"F10", "s"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" command 40002\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" command 40001\n"), std::string::npos) << recording;
+    // F10, Alt, N, 3, F, R, S, Escape.
+    for (const char* code : {"121", "18", "78", "51", "70", "82", "83", "27"})
+        EXPECT_EQ(recording.find(std::string(" keydown ") + code + "\n"), std::string::npos)
+            << "key " << code << " reached the game: " << recording;
+}
+
+TEST_F(DesktopWindowTest, TheCommandLineIsForOneStartAndAScaleThatDoesNotFitIsSaid) {
+    WriteText(Settings(), "[window]\nscale=1\nfullscreen=false\nspeed=60\n");
+    const std::string before = FileText(Settings());
+    WriteText(Path("quit.replay"), "velkor2-replay 1\n30 command 40001\n");
+    std::string errors;
+    // The test's screen is 1600x1500: 2x fits, 3x does not.
+    EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--scale", "3", "--speed", "240", "--replay",
+                          Path("quit.replay")},
+                         x_.DisplayName(), &errors),
+              0);
+    EXPECT_EQ(errors, "velkor2: scale 3 does not fit the screen's 1600x1500 work area; using 2\n");
+    EXPECT_EQ(FileText(Settings()), before) << "the command line was saved";
 }
 
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {

@@ -1,0 +1,80 @@
+#include "records_service/queries.h"
+
+namespace {
+
+// A run's board is its level and whether it was played live; only fresh-course clears rank,
+// each player once with their best: fewest ticks, then most clock left, then the earliest.
+#define BOARD_ORDER "ticks, clock_left DESC, created_ms, id"
+#define BEST_PER_PLAYER(WHERE)                                                           \
+    "SELECT id, player, ticks, clock_left, created_ms, ROW_NUMBER() OVER (PARTITION BY " \
+    "level, live ORDER BY " BOARD_ORDER                                                  \
+    ") AS position FROM (SELECT id, player, ticks, "                                     \
+    "clock_left, created_ms, level, live, ROW_NUMBER() OVER (PARTITION BY level, live, " \
+    "player ORDER BY " BOARD_ORDER                                                       \
+    ") AS nth FROM runs WHERE outcome = 'clear' AND "                                    \
+    "fresh = 1" WHERE ") best WHERE nth = 1"
+
+}  // namespace
+
+const std::vector<Migration>& Migrations() {
+    static const std::vector<Migration> migrations = {
+        {1,
+         "CREATE TABLE replays (sha256 TEXT PRIMARY KEY, body BYTES NOT NULL, "
+         "created_ms BIGINT NOT NULL);"
+         "CREATE TABLE jobs (id ID_COLUMN, sha256 TEXT NOT NULL UNIQUE REFERENCES replays, "
+         "player TEXT NOT NULL, state TEXT NOT NULL, refusal TEXT NOT NULL DEFAULT '', "
+         "created_ms BIGINT NOT NULL, finished_ms BIGINT);"
+         "CREATE INDEX jobs_pending ON jobs (state, id);"
+         "CREATE TABLE runs (id ID_COLUMN, job_id BIGINT NOT NULL REFERENCES jobs, "
+         "nth INTEGER NOT NULL, player TEXT NOT NULL, sha256 TEXT NOT NULL, "
+         "level INTEGER NOT NULL, outcome TEXT NOT NULL, ticks BIGINT NOT NULL, "
+         "clock_left BIGINT NOT NULL, fresh INTEGER NOT NULL, live INTEGER NOT NULL, "
+         "created_ms BIGINT NOT NULL, UNIQUE (job_id, nth));"
+         "CREATE INDEX runs_board ON runs (level, live, outcome, fresh, player, ticks)"},
+    };
+    return migrations;
+}
+
+std::string InDialect(const std::string& sql, const std::string& id_column,
+                      const std::string& bytes) {
+    std::string text = sql;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"ID_COLUMN", id_column}, {"BYTES", bytes}}) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+const char* const INSERT_REPLAY =
+    "INSERT INTO replays (sha256, body, created_ms) VALUES ($1, $2, $3) "
+    "ON CONFLICT (sha256) DO NOTHING";
+const char* const INSERT_JOB =
+    "INSERT INTO jobs (sha256, player, state, created_ms) VALUES ($1, $2, 'pending', $3) "
+    "ON CONFLICT (sha256) DO NOTHING RETURNING id";
+const char* const FIND_JOB =
+    "SELECT id, sha256, player, state, refusal, created_ms FROM jobs WHERE id = $1";
+const char* const FIND_JOB_BY_SHA = "SELECT id FROM jobs WHERE sha256 = $1";
+const char* const BODY_OF_JOB =
+    "SELECT replays.body, jobs.player, jobs.sha256, jobs.created_ms FROM jobs JOIN replays "
+    "ON replays.sha256 = jobs.sha256 WHERE jobs.id = $1";
+const char* const INSERT_RUN =
+    "INSERT INTO runs (job_id, nth, player, sha256, level, outcome, ticks, clock_left, fresh, "
+    "live, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
+const char* const FINISH_JOB =
+    "UPDATE jobs SET state = $2, refusal = $3, finished_ms = $4 WHERE id = $1";
+#define RUN_COLUMNS                                                                          \
+    "runs.id, runs.job_id, runs.player, runs.sha256, runs.level, runs.outcome, runs.ticks, " \
+    "runs.clock_left, runs.fresh, runs.live, runs.created_ms, ranked.position"
+const char* const RUNS_OF_JOB = "SELECT " RUN_COLUMNS " FROM runs LEFT JOIN (" BEST_PER_PLAYER("")
+                                ") ranked ON ranked.id = runs.id WHERE runs.job_id = $1 "
+                                "ORDER BY runs.nth";
+const char* const FIND_RUN = "SELECT " RUN_COLUMNS " FROM runs LEFT JOIN (" BEST_PER_PLAYER(
+    "") ") ranked ON ranked.id = runs.id WHERE runs.id = $1";
+const char* const REPLAY_OF_RUN =
+    "SELECT replays.body FROM runs JOIN replays ON replays.sha256 = runs.sha256 "
+    "WHERE runs.id = $1";
+const char* const BOARD = "SELECT position, id, player, ticks, clock_left, created_ms FROM ("
+                          BEST_PER_PLAYER(" AND level = $1 AND live = $2") ") ranked "
+                          "ORDER BY position LIMIT $3";

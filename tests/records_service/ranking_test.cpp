@@ -1,0 +1,196 @@
+// The ranking rule, as the store applies it to the runs it keeps.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "records_service/store_factory.h"
+#include "tests/records_service/postgres_server.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+// A run as the fake verifier reads it from a replay's body: "LEVEL OUTCOME TICKS CLOCK
+// FRESH LIVE" a line.
+Verdict FakeVerify(const std::string& body, const std::string&) {
+    Verdict verdict;
+    std::istringstream lines(body);
+    RunResult run;
+    while (lines >> run.level >> run.outcome >> run.ticks >> run.clock_left >> run.fresh >>
+           run.live)
+        verdict.runs.push_back(run);
+    return verdict;
+}
+
+struct Submitted {
+    std::string player;
+    std::string runs;
+};
+
+struct RankingCase {
+    const char* name;
+    std::vector<Submitted> submitted;  // in this order, a second apart
+    int level;
+    bool live;
+    std::vector<std::string> board;  // "PLAYER TICKS CLOCK", best first
+};
+
+void PrintTo(const RankingCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RecordsRankingTest : public testing::TestWithParam<std::tuple<std::string, RankingCase>> {};
+
+TEST_P(RecordsRankingTest, BoardHoldsEachPlayersBest) {
+    const RankingCase& row = std::get<1>(GetParam());
+    ScratchFolder folder("ranking");
+    std::string database = "sqlite:" + folder.path + "/records.sqlite";
+    PostgresServer postgres;
+    if (std::get<0>(GetParam()) == "postgresql") {
+        std::string error;
+        ASSERT_TRUE(postgres.Start(&error)) << error;
+        database = postgres.CreateDatabase("ranking");
+    }
+    std::unique_ptr<Store> store = OpenStore(database);
+    std::int64_t now = 1'800'000'000'000;
+    for (std::size_t i = 0; i < row.submitted.size(); ++i) {
+        const Submitted& submitted = row.submitted[i];
+        now += 1000;
+        store->Submit("sha-" + std::to_string(i), submitted.runs, submitted.player, now);
+        ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, now));
+    }
+    EXPECT_FALSE(store->WorkOnNextJob(FakeVerify, now));
+
+    std::vector<std::string> board;
+    std::int64_t rank = 0;
+    for (const BoardEntry& entry : store->Board(row.level, row.live, 100)) {
+        EXPECT_EQ(entry.rank, ++rank);
+        board.push_back(entry.player + " " + std::to_string(entry.ticks) + " " +
+                        std::to_string(entry.clock_left));
+        // The run's own page gives the rank the board gives it.
+        EXPECT_EQ(store->FindRun(entry.run_id)->rank, entry.rank);
+    }
+    EXPECT_EQ(board, row.board);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, RecordsRankingTest,
+    testing::Combine(
+        testing::Values("sqlite", "postgresql"),
+        testing::Values(RankingCase{"fewest_ticks_first",
+                                    {{"ann", "1 clear 120 5 1 1"}, {"bob", "1 clear 100 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"bob 100 5", "ann 120 5"}},
+                        RankingCase{"most_clock_left_breaks_a_tie",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 100 9 1 1"}},
+                                    1,
+                                    true,
+                                    {"bob 100 9", "ann 100 5"}},
+                        RankingCase{"earliest_breaks_a_full_tie",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 100 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"ann 100 5", "bob 100 5"}},
+                        RankingCase{"one_entry_per_player_their_best",
+                                    {{"ann", "1 clear 120 5 1 1"},
+                                     {"bob", "1 clear 110 5 1 1"},
+                                     {"ann", "1 clear 100 5 1 1\n1 clear 130 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"ann 100 5", "bob 110 5"}},
+                        RankingCase{"only_fresh_clears_rank",
+                                    {{"ann", "1 crash 50 5 1 1"},
+                                     {"bob", "1 clear 10 5 0 1"},
+                                     {"cid", "1 timeout 300 0 1 1"},
+                                     {"dee", "1 unfinished 5 5 1 1"},
+                                     {"eve", "1 clear 200 5 1 1"}},
+                                    1,
+                                    true,
+                                    {"eve 200 5"}},
+                        RankingCase{"tool_made_runs_on_their_own_board",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 50 5 1 0"}},
+                                    1,
+                                    false,
+                                    {"bob 50 5"}},
+                        RankingCase{"live_board_without_tool_made_runs",
+                                    {{"ann", "1 clear 100 5 1 1"}, {"bob", "1 clear 50 5 1 0"}},
+                                    1,
+                                    true,
+                                    {"ann 100 5"}},
+                        RankingCase{"each_level_its_own_board",
+                                    {{"ann", "2 clear 100 5 1 1\n3 clear 90 5 1 1"},
+                                     {"bob", "2 clear 150 5 1 1"}},
+                                    2,
+                                    true,
+                                    {"ann 100 5", "bob 150 5"}})),
+    [](const testing::TestParamInfo<std::tuple<std::string, RankingCase>>& info) {
+        return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST(RecordsRankingTest, RunsOffTheBoardHaveNoRank) {
+    ScratchFolder folder("ranking");
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
+    store->Submit("a", "1 clear 100 5 1 1\n1 clear 120 5 1 1\n1 crash 30 5 1 1", "ann", 1000);
+    ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, 1000));
+    const std::vector<RunView> runs = store->RunsOfJob(1);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].rank, 1);
+    EXPECT_EQ(runs[1].rank, std::nullopt);
+    EXPECT_EQ(runs[2].rank, std::nullopt);
+}
+
+TEST(RecordsStoreTest, SameBytesMakeOneJobAndKeepTheFirstPlayer) {
+    ScratchFolder folder("store");
+    const std::string path = folder.path + "/records.sqlite";
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + path);
+    const Submission first = store->Submit("same", "1 clear 100 5 1 1", "ann", 1000);
+    const Submission second = store->Submit("same", "1 clear 100 5 1 1", "bob", 2000);
+    EXPECT_FALSE(first.duplicate);
+    EXPECT_TRUE(second.duplicate);
+    EXPECT_EQ(first.job_id, second.job_id);
+    ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, 3000));
+    EXPECT_FALSE(store->WorkOnNextJob(FakeVerify, 3000));
+    EXPECT_EQ(store->Board(1, true, 10).size(), 1u);
+    EXPECT_EQ(store->FindJob(first.job_id)->player, "ann");
+
+    // Opened again, the file is at the last version already and keeps what it held.
+    store.reset();
+    store = OpenStore("sqlite:" + path);
+    EXPECT_EQ(store->Board(1, true, 10).at(0).player, "ann");
+}
+
+TEST(RecordsStoreTest, JobLeftRunningIsVerifiedAfterARestart) {
+    ScratchFolder folder("store");
+    const std::string path = folder.path + "/records.sqlite";
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + path);
+    const Submission submission = store->Submit("left", "1 clear 100 5 1 1", "ann", 1000);
+    // The verifier never answers: the process stops with the job taken.
+    EXPECT_THROW(store->WorkOnNextJob([](const std::string&, const std::string&)
+                                          -> Verdict { throw std::runtime_error("stopped"); },
+                                      1000),
+                 std::runtime_error);
+    EXPECT_FALSE(store->WorkOnNextJob(FakeVerify, 1000));
+    store.reset();
+    store = OpenStore("sqlite:" + path);
+    ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, 2000));
+    EXPECT_EQ(store->FindJob(submission.job_id)->state, "done");
+    EXPECT_EQ(store->RunsOfJob(submission.job_id).size(), 1u);
+}
+
+TEST(RecordsStoreTest, RefusalIsKeptWithItsReason) {
+    ScratchFolder folder("store");
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
+    const Submission submission = store->Submit("bad", "junk", "ann", 1000);
+    ASSERT_TRUE(store->WorkOnNextJob(
+        [](const std::string&, const std::string&) {
+            return Verdict{{}, "submitted.replay:1: not a replay"};
+        },
+        1000));
+    const JobView job = *store->FindJob(submission.job_id);
+    EXPECT_EQ(job.state, "refused");
+    EXPECT_EQ(job.refusal, "submitted.replay:1: not a replay");
+    EXPECT_TRUE(store->RunsOfJob(submission.job_id).empty());
+}
+
+}  // namespace
