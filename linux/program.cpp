@@ -84,7 +84,7 @@ int StatusAfter(int status, std::initializer_list<bool> readers_gone) {
 // Replay faults are told as FILE:LINE: reason, from the start of the line.
 int FailReplay(const std::string& error) {
     if (CaughtStopSignal() != 0) return Interrupted();
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", MessageText(error).c_str());
     return EXIT_USAGE;
 }
 
@@ -213,6 +213,7 @@ int RunDesktop(const CommandLine& command_line) {
     options.unpaced = command_line.unpaced;
     options.speed = command_line.speed;
     options.scale = command_line.scale;
+    options.language = command_line.language;
     options.replay = replaying ? &replay : nullptr;
     options.recorder = recording ? &recorder : nullptr;
     options.trace = tracing ? &trace_writer : nullptr;

@@ -26,6 +26,9 @@ EM_JS(void, ShowFrame, (const std::uint32_t* pixels, int width, int height),
 
 EM_JS(int, PageHasFocus, (), { return Module.velkor2HasFocus() ? 1 : 0; });
 
+// From here on the page's keys reach the game: what the page says and lets through follows it.
+EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
+
 }  // namespace
 
 WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
@@ -35,6 +38,7 @@ WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
           // After the replay the page takes over, from the activation the replay left.
           [this] {
               live_input_ = true;
+              TellPageLiveInput();
               PageActive(PageHasFocus() != 0);
           }),
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
@@ -47,6 +51,7 @@ void WebHost::WindowShown() {
     window_alive_ = true;
     if (!journal_.ReplayPlaying()) {
         live_input_ = true;
+        TellPageLiveInput();
         PageActive(PageHasFocus() != 0);
     }
 }
