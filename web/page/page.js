@@ -60,8 +60,7 @@ function wake() {
 function drawFrame() {
   frameRequested = false;
   if (!frame) return;
-  const [pixels, width, height] = frame;
-  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, width * height);
+  const [source, width, height] = frame;
   const image = context.createImageData(width, height);
   const target = new Uint32Array(image.data.buffer);
   for (let i = 0; i < source.length; ++i) {
@@ -81,7 +80,13 @@ var Module = {
     wakeTimer = setTimeout(wake, milliseconds);
   },
   velkor2Show(pixels, width, height) {
-    frame = [pixels, width, height];
+    // Copied now: by the next animation frame the game may have drawn over, traded or freed
+    // the buffer.
+    const count = width * height;
+    if (!frame || frame[0].length !== count) frame = [new Uint32Array(count), width, height];
+    frame[0].set(new Uint32Array(Module.HEAPU8.buffer, pixels, count));
+    frame[1] = width;
+    frame[2] = height;
     if (!frameRequested) requestAnimationFrame(drawFrame);
     frameRequested = true;
   },
