@@ -6,6 +6,7 @@
 #include <glib-unix.h>
 
 #include "hosts/gtk/ball_icon.h"
+#include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/key_codes.h"
 #include "hosts/gtk/picture_file.h"
 #include "signals/stop_signals.h"
@@ -94,6 +95,7 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     if (StopSignalDescriptor() >= 0)
         stop_signal_source_ = g_unix_fd_add(StopSignalDescriptor(), G_IO_IN, OnStopSignal, this);
 
+    ForgiveRequestsToGoneWindow(gtk_widget_get_window(window_));
     focus_.Start(gtk_widget_get_window(window_), &menu_,
                  [this] { return picture_.DrawnOnce() && live_input_; });
 }
