@@ -152,6 +152,8 @@ std::string HelpText() {
                "Menus:\n"
                "  FILE      リセット (R) a fresh course, 終了 (S) quit\n"
                "  難易度    レベル１, レベル２, レベル３ (1, 2, 3): the level\n"
+               "  In English (--lang en, or language=en in the settings): File, Reset,\n"
+               "  Quit, Difficulty, Level 1 to 3, with the same letters.\n"
                "\n"
                "Gamepad (any controller SDL 2 knows, plugged in at any time):\n"
                "  d-pad, left stick  steer as the arrow keys (the stick past half way)\n"

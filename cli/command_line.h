@@ -12,6 +12,7 @@ struct CommandLine {
     int speed = 0;             // ticks a second; 0 when not given
     std::string record_path;   // empty: no recording
     std::string replay_path;   // empty: no replay; --verify's replay too
+    std::string language;      // the menu's, "ja" or "en"; empty: as the settings say
     int demo_level = 0;        // 1 to 3: play that level's built-in route; 0: none
     std::string trace_path;    // empty: no trace; "-" standard output
     std::string shots_folder;  // empty: shots ignored

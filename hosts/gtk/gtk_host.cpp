@@ -255,7 +255,16 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
         return nullptr;
     }
     if (options.display_lost) WatchForDisplayLoss(options.display_lost);
-    const EmbeddedResource* script = FindMenuResource(MENU_RESOURCE);
+    HostSettings settings;
+    std::string settings_error;
+    const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
+    if (!settings_read) {
+        std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
+                     MessageText(settings_error).c_str());
+    }
+    const std::string& language = options.language.empty() ? settings.language : options.language;
+    const EmbeddedResource* script =
+        language == "en" ? FindEnglishMenuResource(MENU_RESOURCE) : FindMenuResource(MENU_RESOURCE);
     if (script == nullptr) {
         *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
         return nullptr;
@@ -264,13 +273,6 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
     if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file,
                          MENU_RESOURCE, &menu, error)) {
         return nullptr;
-    }
-    HostSettings settings;
-    std::string settings_error;
-    const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
-    if (!settings_read) {
-        std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
-                     MessageText(settings_error).c_str());
     }
     return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
 }

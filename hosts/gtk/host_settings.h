@@ -7,8 +7,12 @@
 struct HostSettings {
     int scale = 0;  // 0: none remembered
     bool fullscreen = false;
-    int speed = 0;  // ticks a second; 0: none remembered
+    int speed = 0;                // ticks a second; 0: none remembered
+    std::string language = "ja";  // the menu's: "ja" or "en"
 };
+
+// Whether the menu can be shown in `language`.
+bool IsMenuLanguage(const std::string& language);
 
 // Where the settings live: $XDG_CONFIG_HOME/velkor2/settings.ini, or under ~/.config.
 std::string HostSettingsPath();

@@ -419,6 +419,37 @@ TEST_F(DesktopWindowTest, F10ThenALetterChoosesTheMenuItem) {
     EXPECT_EQ(WaitForExit(game, 10), 0);
 }
 
+// The English menu from the settings or --lang: its own bar, the same letters and commands, the
+// same picture.
+TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
+    const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
+    Picture bars[2];
+    const char* const languages[] = {"ja", "en"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(languages[run]);
+        WriteText(Settings(),
+                  std::string("[window]\nscale=1\nfullscreen=false\nspeed=60\nlanguage=") +
+                      (run == 0 ? "en" : "ja") + "\n");
+        const std::string before = FileText(Settings());
+        const pid_t game = x_.Launch(
+            {VELKOR2_PROGRAM, "--lang", languages[run], "--record", Path("played.replay")});
+        const unsigned long window = x_.FindGameWindow();
+        ASSERT_NE(window, 0u);
+        Focus(window);
+        Type({"F10", "n", "3"});
+        EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
+        const Picture whole = x_.Grab(window);
+        bars[run] = whole.Crop(0, 0, whole.width, whole.height - CLIENT_HEIGHT);
+        Type({"F10", "s"});
+        ASSERT_EQ(WaitForExit(game, 10), 0);
+        const std::string recording = FileText(Path("played.replay"));
+        EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
+        EXPECT_NE(recording.find(" command 40001\n"), std::string::npos) << recording;
+        EXPECT_EQ(FileText(Settings()), before) << "--lang was saved";
+    }
+    EXPECT_FALSE(bars[0] == bars[1]) << "the same menu bar in both languages";
+}
+
 TEST_F(DesktopWindowTest, BrokenSettingsAreSaidInOneLineAndLeftAsTheyAre) {
     const std::string broken = "[window\nscale=2\n";
     WriteText(Settings(), broken);

@@ -27,12 +27,14 @@ TEST(HostSettings, WrittenThenReadBackTheSameInAFolderMadeForThem) {
     EXPECT_EQ(settings.scale, 0);
     EXPECT_EQ(settings.speed, 0);
     EXPECT_FALSE(settings.fullscreen);
+    EXPECT_EQ(settings.language, "ja");
 
-    ASSERT_TRUE(SaveHostSettings(path, {3, true, 240}, &error)) << error;
+    ASSERT_TRUE(SaveHostSettings(path, {3, true, 240, "en"}, &error)) << error;
     ASSERT_TRUE(LoadHostSettings(path, &settings, &error)) << error;
     EXPECT_EQ(settings.scale, 3);
     EXPECT_TRUE(settings.fullscreen);
     EXPECT_EQ(settings.speed, 240);
+    EXPECT_EQ(settings.language, "en");
 }
 
 TEST(HostSettings, ABrokenFileGivesTheDefaultsAndOneLineNamingIt) {
@@ -41,7 +43,7 @@ TEST(HostSettings, ABrokenFileGivesTheDefaultsAndOneLineNamingIt) {
     for (const char* text :
          {"[window\nscale=2\n", "scale=2\n", "[window]\nscale=two\n", "[window]\nscale=0\n",
           "[window]\nspeed=5\n", "[window]\nspeed=1001\n", "[window]\nfullscreen=maybe\n",
-          "[window]\nscale=2\nspeed=60x\n", "\xff\xfe[window]\n"}) {
+          "[window]\nscale=2\nspeed=60x\n", "[window]\nlanguage=de\n", "\xff\xfe[window]\n"}) {
         WriteText(path, text);
         HostSettings settings;
         std::string error;
