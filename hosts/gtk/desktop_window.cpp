@@ -95,7 +95,7 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     if (StopSignalDescriptor() >= 0)
         stop_signal_source_ = g_unix_fd_add(StopSignalDescriptor(), G_IO_IN, OnStopSignal, this);
 
-    ForgiveRequestsToGoneWindow(gtk_widget_get_window(window_));
+    ForgiveRequestsToGoneWindows();
     focus_.Start(gtk_widget_get_window(window_), &menu_,
                  [this] { return picture_.DrawnOnce() && live_input_; });
 }

@@ -4,6 +4,8 @@
 
 #include <gdk/gdkx.h>
 
+#include <utility>
+
 namespace {
 
 std::function<int(const std::string&)> on_lost;
@@ -16,15 +18,6 @@ int OnDisplayIoError(Display* display) {
     _exit(on_lost(name != nullptr ? name : ""));
 }
 
-XID game_window = 0;
-XErrorHandler gdk_error_handler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* error) {
-    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
-    if (gone && game_window != 0 && error->resourceid == game_window) return 0;
-    return gdk_error_handler != nullptr ? gdk_error_handler(display, error) : 0;
-}
-
 }  // namespace
 
 void WatchForDisplayLoss(std::function<int(const std::string& display)> lost) {
@@ -33,8 +26,12 @@ void WatchForDisplayLoss(std::function<int(const std::string& display)> lost) {
     XSetIOErrorHandler(OnDisplayIoError);
 }
 
-void ForgiveRequestsToGoneWindow(GdkWindow* window) {
-    if (!GDK_IS_X11_WINDOW(window)) return;
-    game_window = GDK_WINDOW_XID(window);
-    if (gdk_error_handler == nullptr) gdk_error_handler = XSetErrorHandler(OnXError);
+void ForgiveRequestsToGoneWindows() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(display)) return;
+    // A trap never popped: an error GDK's own traps do not take lands here instead of ending
+    // the program. A handler of our own would not do, since GDK puts its own in place while it
+    // traps.
+    static bool trapped = false;
+    if (!std::exchange(trapped, true)) gdk_x11_display_error_trap_push(display);
 }

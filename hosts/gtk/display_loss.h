@@ -10,9 +10,7 @@
 // process then exits with the status it returns. Nothing of GTK may be used in it.
 void WatchForDisplayLoss(std::function<int(const std::string& display)> lost);
 
-typedef struct _GdkWindow GdkWindow;
 // Another client may destroy the window while requests to it are on their way: the errors they
 // get (BadWindow, BadDrawable) would make GDK end the program before the close request that
-// follows is handled. From now on they are ignored for this window; every other error is
-// GDK's as before.
-void ForgiveRequestsToGoneWindow(GdkWindow* window);
+// follows is handled. From now on every X error that GDK does not trap itself is ignored.
+void ForgiveRequestsToGoneWindows();
