@@ -214,7 +214,7 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     }
     if (!window->TakesLiveKeys() || event->hardware_keycode >= window->held_keys_.size())
         return TRUE;
-    const int code = window->KeyCode(event);
+    const int code = window->bindings_.Translate(window->KeyCode(event));
     if (code == 0) return TRUE;
     window->held_keys_[event->hardware_keycode] = static_cast<std::uint8_t>(code);
     window->keys_.Press(KeySource::Keyboard, code);

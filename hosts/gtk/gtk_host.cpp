@@ -13,6 +13,7 @@
 #include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/gamepads.h"
 #include "hosts/gtk/host_settings.h"
+#include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/menu_script.h"
 #include "pacing/tick_schedule.h"
 #include "replay/replay_cursor.h"
@@ -65,6 +66,13 @@ class GtkHost final : public Host {
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
         if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
+        KeyBindings bindings;
+        std::string error;
+        if (bindings.Bind(settings.keys, &error))
+            window_.BindKeys(bindings);
+        else
+            std::fprintf(stderr, "velkor2: settings %s: %s; the keys are as they always were\n",
+                         MessageText(HostSettingsPath()).c_str(), MessageText(error).c_str());
     }
 
     ~GtkHost() override {
