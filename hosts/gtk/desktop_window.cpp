@@ -5,6 +5,7 @@
 
 #include <glib-unix.h>
 
+#include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/key_codes.h"
 #include "hosts/gtk/picture_file.h"
 #include "icons/ball_icon.h"
@@ -94,6 +95,7 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     if (StopSignalDescriptor() >= 0)
         stop_signal_source_ = g_unix_fd_add(StopSignalDescriptor(), G_IO_IN, OnStopSignal, this);
 
+    ForgiveRequestsToGoneWindows();
     focus_.Start(gtk_widget_get_window(window_), &menu_,
                  [this] { return picture_.DrawnOnce() && LiveInput(); });
 }
