@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "winapi/client_size.h"
+#include "winapi/face/winapi.h"
 #include "winapi/host.h"
-#include "winapi/winapi.h"
 
 struct PlatformWindow {
     WNDPROC procedure = nullptr;

@@ -205,6 +205,16 @@ def main():
                       'Module.UTF8ToString(Module._web_trace()).includes(\'"w":40001\')', 'the quit')
         check(page.js('document.getElementById("status").textContent') == 'The game has ended.',
               'F10, F, S chooses 終了 and the page says the game has ended')
+        # The last frame stays on the canvas, drawn from a copy and never from the freed one.
+        page.driver.execute_async_script(
+            'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));')
+        recording = page.js('Module.UTF8ToString(Module._web_recording())')
+        quit_tick = [line for line in recording.splitlines() if line.endswith(' command 40001')][-1]
+        last_native, _ = run_native(
+            recording.replace(quit_tick, quit_tick.split(' ')[0] + ' shot'), 'last', shots=True)
+        last_page = page.canvas()
+        check(last_page == last_native, 'the ended game\'s canvas shows its native last frame'
+              + ('' if last_page == last_native else ': ' + first_difference(last_page, last_native)))
         frames = page.js('Module.framesShown')
         page.driver.find_element(By.ID, 'new-game').click()
         page.wait_for(f'Module.framesShown > {frames}', 'the new game')

@@ -116,9 +116,8 @@ let imagePixels = null;
 function drawFrame() {
   frameRequested = false;
   if (!frame) return;
-  const [pixels, width, height] = frame;
+  const [source, width, height] = frame;
   const count = width * height;
-  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, count);
   // One image for every frame: a new one each time keeps the collector busy.
   if (!image || image.width !== width || image.height !== height) {
     image = context.createImageData(width, height);
@@ -141,7 +140,13 @@ var Module = {
     wakeTimer = setTimeout(wake, milliseconds);
   },
   velkor2Show(pixels, width, height) {
-    frame = [pixels, width, height];
+    // Copied now: by the next animation frame the game may have drawn over, traded or freed
+    // the buffer.
+    const count = width * height;
+    if (!frame || frame[0].length !== count) frame = [new Uint32Array(count), width, height];
+    frame[0].set(new Uint32Array(Module.HEAPU8.buffer, pixels, count));
+    frame[1] = width;
+    frame[2] = height;
     if (!frameRequested) requestAnimationFrame(drawFrame);
     frameRequested = true;
   },
