@@ -26,7 +26,7 @@ trap cleanup EXIT
 # Distinct bytes, the same run: the committed level-1 route with a comment of its own.
 mkdir "$scratch/replays"
 for ((i = 0; i < submissions * 4; ++i)); do
-  { cat tests/reliability/replays/clear-level-1.replay; echo "# copy $i"; } >"$scratch/replays/$i"
+  { cat resources/routes/clear-level-1.replay; echo "# copy $i"; } >"$scratch/replays/$i"
 done
 
 start_service() {  # DATABASE WORKERS

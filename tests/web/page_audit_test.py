@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The page audited as a browser's tools audit it: axe-core finds no violation on a desktop
-window or a touch phone, and Lighthouse scores it at least 95 for performance, accessibility
-and best practices (on a phone, accessibility and best practices). Both come from the npm
-registry into NPM_DIR, pinned.
+window or a touch phone, and Lighthouse scores it at least 95 for accessibility and best
+practices on both. Both come from the npm registry into NPM_DIR, pinned.
 
-Usage: page_audit_test.py DIST_DIR NPM_DIR
+Lighthouse's performance score is a measure of time, which a busy machine lowers: the test prints
+it, and `--performance ROUNDS` (what bench/web/lighthouse.sh runs) judges its median instead.
+
+Usage: page_audit_test.py DIST_DIR NPM_DIR [--performance ROUNDS]
 """
 import json
 import os
@@ -20,6 +22,7 @@ CATEGORIES = ['performance', 'accessibility', 'best-practices']
 LEAST_SCORE = 0.95
 
 dist, npm_dir = sys.argv[1:3]
+performance_rounds = int(sys.argv[4]) if sys.argv[3:4] == ['--performance'] else 0
 scratch = tempfile.mkdtemp(prefix='velkor2-audit-')
 check = Checks()
 
@@ -67,25 +70,32 @@ def lighthouse_run(server, preset, run):
     return scores
 
 
-# Lighthouse's own advice for its variance: the median of several runs. The phone's simulated
-# slow processor multiplies whatever else keeps this machine busy, so there its performance is
-# reported, not judged; the desktop's run on this processor as it is judges it.
 def lighthouse(server):
-    phone = lighthouse_run(server, 'mobile', 0)
-    check(all(phone[name] >= LEAST_SCORE for name in CATEGORIES if name != 'performance'),
-          f'Lighthouse, phone: accessibility and best practices {phone}')
-    runs = [lighthouse_run(server, 'desktop', run) for run in range(3)]
-    median = {name: sorted(run[name] for run in runs)[1] for name in CATEGORIES}
-    check(all(score >= LEAST_SCORE for score in median.values()),
-          f'Lighthouse, desktop: the median of three runs {median}')
+    for preset in ['mobile', 'desktop']:
+        scores = lighthouse_run(server, preset, 0)
+        check(all(scores[name] >= LEAST_SCORE for name in CATEGORIES if name != 'performance'),
+              f'Lighthouse, {preset}: accessibility and best practices {scores}')
+
+
+# Lighthouse's own advice for its variance: the median of several runs.
+def performance(server):
+    for preset in ['mobile', 'desktop']:
+        runs = sorted(lighthouse_run(server, preset, run)['performance']
+                      for run in range(performance_rounds))
+        median = runs[len(runs) // 2]
+        print(f'Lighthouse performance, {preset}: median {median:.2f} of {runs}', flush=True)
+        check(median >= LEAST_SCORE, f'Lighthouse performance, {preset}: median {median:.2f}')
 
 
 def main():
     install()
     server = Server(dist)
     try:
-        axe(server)
-        lighthouse(server)
+        if performance_rounds:
+            performance(server)
+        else:
+            axe(server)
+            lighthouse(server)
         check(not server.failed, 'no failed request' + ''.join('\n  ' + r for r in server.failed))
     finally:
         server.stop()
