@@ -70,6 +70,7 @@ function drawFrame() {
   }
   context.putImageData(image, 0, 0);
   Module.framesShown = (Module.framesShown || 0) + 1;
+  if (Module.framesShown === 1) openLink();
 }
 
 var Module = {
@@ -263,21 +264,62 @@ function saveRecording() {
   canvas.focus({preventScroll: true});
 }
 
-// A replay from the file picker or dropped on the page: the game starts again and plays it,
-// then the keyboard takes over.
+// A replay from the file picker, dropped on the page or in a link: the game starts again and
+// plays it, then the keyboard takes over.
+function playBytes(bytes, name, playing) {
+  const encodedName = new TextEncoder().encode(name + '\0');
+  const memory = Module._malloc(bytes.length + encodedName.length + 1);
+  Module.HEAPU8.set(bytes, memory);
+  Module.HEAPU8.set(encodedName, memory + bytes.length);
+  const error = Module.UTF8ToString(Module._web_play(memory, bytes.length, memory + bytes.length));
+  Module._free(memory);
+  wake();
+  statusLine.textContent = error || playing;
+  canvas.focus({preventScroll: true});
+}
+
 function play(file) {
-  file.arrayBuffer().then(buffer => {
-    const bytes = new Uint8Array(buffer);
-    const name = new TextEncoder().encode(file.name + '\0');
-    const memory = Module._malloc(bytes.length + name.length + 1);
-    Module.HEAPU8.set(bytes, memory);
-    Module.HEAPU8.set(name, memory + bytes.length);
-    const error = Module.UTF8ToString(Module._web_play(memory, bytes.length, memory + bytes.length));
-    Module._free(memory);
-    wake();
-    statusLine.textContent = error || file.name + ' を再生中';
-    canvas.focus({preventScroll: true});
+  file.arrayBuffer().then(buffer => playBytes(new Uint8Array(buffer), file.name,
+                                              file.name + ' を再生中'));
+}
+
+// A shared run travels in the link's fragment, deflated and in base64url, which the browser
+// never sends to a server.
+const SHARE_PREFIX = '#replay=';
+
+function streamThrough(bytes, transform) {
+  return new Response(new Blob([bytes]).stream().pipeThrough(transform)).arrayBuffer()
+    .then(buffer => new Uint8Array(buffer));
+}
+
+function openLink() {
+  if (!location.hash.startsWith(SHARE_PREFIX)) return;
+  let packed;
+  try {
+    const text = atob(location.hash.slice(SHARE_PREFIX.length).replace(/-/g, '+').replace(/_/g, '/'));
+    packed = Uint8Array.from(text, c => c.charCodeAt(0));
+  } catch (error) {
+    statusLine.textContent = 'リンクのリプレイが壊れています';
+    return;
+  }
+  streamThrough(packed, new DecompressionStream('deflate-raw'))
+    .then(bytes => playBytes(bytes, 'link.replay', 'リンクのリプレイを再生中'))
+    .catch(() => { statusLine.textContent = 'リンクのリプレイが壊れています'; });
+}
+window.addEventListener('hashchange', openLink);
+
+// The run so far as a link to this page; shown, and copied where the browser lets us.
+function share() {
+  const text = new TextEncoder().encode(Module.UTF8ToString(Module._web_recording()));
+  streamThrough(text, new CompressionStream('deflate-raw')).then(packed => {
+    let binary = '';
+    for (const byte of packed) binary += String.fromCharCode(byte);
+    const data = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    Module.sharedLink = location.href.split('#')[0] + SHARE_PREFIX + data;
+    statusLine.textContent = 'リンク (' + Module.sharedLink.length + ' 文字)';
+    if (navigator.clipboard) navigator.clipboard.writeText(Module.sharedLink).catch(() => {});
   });
+  canvas.focus({preventScroll: true});
 }
 
 const fileInput = document.getElementById('replay-file');
@@ -287,6 +329,7 @@ fileInput.addEventListener('change', () => {
   fileInput.value = '';
 });
 document.getElementById('record').addEventListener('click', saveRecording);
+document.getElementById('share').addEventListener('click', share);
 document.getElementById('new-game').addEventListener('click', () => {
   statusLine.textContent = '';
   send('web_new_game');
