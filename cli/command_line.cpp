@@ -163,7 +163,8 @@ std::string HelpText() {
                "  P, Pause         pause and resume\n"
                "  F11, Alt+Enter   fullscreen on and off\n"
                "  F12              save the picture as a PNG in the pictures folder\n"
-               "  F10, Alt+letter  open the menu; then the underlined letter chooses\n"
+               "  F10, Alt+letter  open the menu; then the underlined letter chooses (in\n"
+               "                   fullscreen too: the bar shows while the menu is open)\n"
                "\n"
                "Menus:\n"
                "  FILE      リセット (R) a fresh course, 終了 (S) quit\n"
@@ -178,7 +179,8 @@ std::string HelpText() {
                "In a window (the default):\n") +
            OptionsHelp(LINUX_PROGRAM, Option::Section::Window) +
            "  The window remembers its scale, fullscreen and speed in\n"
-           "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given win.\n"
+           "  $XDG_CONFIG_HOME/velkor2/settings.ini; the options given are for this\n"
+           "  start only and are never saved.\n"
            "\n"
            "Without a window:\n" +
            OptionsHelp(LINUX_PROGRAM, Option::Section::NoWindow) + "\n" +

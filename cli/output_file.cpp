@@ -12,13 +12,6 @@
 
 namespace {
 
-// mkstemp makes the file private; the finished file gets the usual permissions.
-void GiveUsualPermissions(int descriptor) {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-}
-
 int SyncToDisk(std::FILE* file) {
     return fsync(fileno(file));
 }
@@ -65,12 +58,11 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
         return false;
     }
     std::string pattern = TemporaryPattern(target_path_, ".partial-");
-    int descriptor = mkstemp(pattern.data());
+    int descriptor = CreateTemporaryFile(&pattern);
     if (descriptor < 0) {
         *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);
         return false;
     }
-    GiveUsualPermissions(descriptor);
     file_ = fdopen(descriptor, "wb");
     if (file_ == nullptr) {
         *error = "cannot create " + what_ + " " + path + ": " + std::strerror(errno);

@@ -29,6 +29,10 @@ class OutputFile {
 
   private:
     std::string WriteError() const;
+#ifdef _WIN32
+    // Takes an open handle as the file; temporary is its name, "" for a device.
+    bool OpenHandle(void* handle, const std::string& temporary, std::string* error);
+#endif
     // Flushes and closes a file written where it stands (standard output, a device).
     bool FinishInPlace(std::string* error);
 

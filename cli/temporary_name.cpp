@@ -1,6 +1,10 @@
 #include "cli/temporary_name.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <random>
 
 namespace {
 
@@ -22,7 +26,11 @@ struct NameParts {
 };
 
 NameParts SplitName(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     return {name_start, slash == std::string::npos ? "." : path.substr(0, name_start)};
 }
@@ -48,3 +56,19 @@ std::string TemporaryPattern(const std::string& path, const std::string& tag) {
     }
     return path.substr(0, name_start + kept) + suffix;
 }
+
+#ifndef _WIN32
+int CreateTemporaryFile(std::string* pattern) {
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937 pick{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof LETTERS - 2);
+    const std::size_t start = pattern->size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = start; i < pattern->size(); ++i)
+            (*pattern)[i] = LETTERS[letter(pick)];
+        const int descriptor = open(pattern->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
+}
+#endif

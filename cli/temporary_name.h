@@ -10,3 +10,8 @@ std::string TemporaryPattern(const std::string& path, const std::string& tag);
 // Whether the last part of path is no longer than its folder takes: a name the system would
 // refuse only when the finished file is renamed to it.
 bool NameFits(const std::string& path);
+// Creates a new file from a pattern ending in XXXXXX, which is filled in: readable and writable
+// as far as the umask allows, as the finished file will be (mkstemp would make it private, and
+// the node runner's C library cannot read the umask to mend that). The descriptor, or -1 and
+// errno.
+int CreateTemporaryFile(std::string* pattern);

@@ -85,7 +85,7 @@ int StatusAfter(int status, std::initializer_list<bool> readers_gone) {
 // Replay faults are told as FILE:LINE: reason, from the start of the line.
 int FailReplay(const std::string& error) {
     if (CaughtStopSignal() != 0) return Interrupted();
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", MessageText(error).c_str());
     return EXIT_USAGE;
 }
 

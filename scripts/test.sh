@@ -18,10 +18,20 @@ none_left() {  # COMMAND...
   build/test/tests/support/velkor2_test_reaper --none-left "$@"
 }
 
+# A CTest name stays the same from build to build and says which row of a table it runs: no
+# bytes of a parameter, no bare row number (HACKING.md).
+check_test_names() {  # BUILD_DIR
+  local unnamed
+  unnamed=$(ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p' |
+    grep -E 'byte object|GetParam|/[0-9]+$' || true)
+  [[ -z $unnamed ]] || { echo "tests without a readable name:"$'\n'"$unnamed" >&2; return 1; }
+}
+
 run_suite() {  # NAME CMAKE-ARGS...
   local dir=build/$1; shift
   cmake -S . -B "$dir" -DVELKOR2_WERROR=ON "$@"
   cmake --build "$dir" -j"$jobs"
+  check_test_names "$dir"
   none_left ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 900
 }
 

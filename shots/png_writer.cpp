@@ -86,12 +86,8 @@ bool WritePngAside(const char* path, const std::uint32_t* pixels, int width, int
     if (pixels == nullptr || width <= 0 || height <= 0)
         return Fail(error, path, "no picture to write");
     std::string temp_path = TemporaryPattern(path, ".tmp-");
-    int fd = mkstemp(temp_path.data());
+    int fd = CreateTemporaryFile(&temp_path);
     if (fd < 0) return Fail(error, path, std::strerror(errno));
-    // mkstemp makes the file private; a screenshot gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
         int saved = errno;

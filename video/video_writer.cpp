@@ -7,13 +7,21 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+#include <utility>
 
 #include "video/gif_palette.h"
 
 namespace {
 
 constexpr int IO_BUFFER_SIZE = 1 << 16;
+constexpr unsigned MAX_ENCODER_THREADS = 4;
 // GIF counts time in hundredths of a second, and players stretch a frame shown for less than
 // two of them to a tenth: above 50 frames a second a GIF plays slower instead.
 constexpr AVRational GIF_TIME_BASE = {1, 100};
@@ -63,6 +71,29 @@ std::string Reason(int code) {
     return text;
 }
 
+// x264 tells a failed allocation on standard error itself, whatever the library's log level:
+// while it works, what it writes there goes nowhere, so that the run's own line is the one.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        saved_ = nowhere >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (saved_ >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_;
+};
+
 // Nearest neighbour: each pixel becomes a scale x scale block.
 void ScaleInto(const std::uint32_t* pixels, int width, int height, int scale, AVFrame* picture) {
     for (int y = 0; y < height; ++y) {
@@ -109,7 +140,10 @@ bool VideoWriter::Fail(const char* doing, int code, std::string* error) {
     Release();
     // The file's own fault (a full disk) says more than what the library made of it.
     if (!write_failed_ || file_.Finish(error)) {
-        *error = "cannot write video " + path_ + ": " + doing + ": " + Reason(code);
+        // With our fixed settings an external encoder (x264) fails only for want of memory.
+        const bool no_memory = code == AVERROR(ENOMEM) || code == AVERROR_EXTERNAL;
+        *error = no_memory ? "out of memory"
+                           : "cannot write video " + path_ + ": " + doing + ": " + Reason(code);
         file_.Discard();
     }
     failure_ = *error;
@@ -169,7 +203,10 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
     encoder_->time_base = pixels == AV_PIX_FMT_PAL8 ? GIF_TIME_BASE : AVRational{1, rate};
     rate_ = rate;
     encoder_->framerate = {rate, 1};
-    encoder_->thread_count = 0;
+    // One frame in flight a thread: left to the library, memory would grow with the cores
+    // (x264 at scale 4 takes gigabytes on a large machine).
+    encoder_->thread_count =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MAX_ENCODER_THREADS));
     if (IsYuv(pixels)) {
         encoder_->colorspace = AVCOL_SPC_BT709;
         encoder_->color_primaries = AVCOL_PRI_BT709;
@@ -180,7 +217,10 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
         encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
     av_dict_parse_string(&settings, options, "=", ":", 0);
-    code = avcodec_open2(encoder_, codec, &settings);
+    {
+        QuietStandardError quiet;
+        code = avcodec_open2(encoder_, codec, &settings);
+    }
     av_dict_free(&settings);
     if (code < 0) return Fail("cannot start the encoder", code, error);
     code = avcodec_parameters_from_context(stream_->codecpar, encoder_);
@@ -207,6 +247,7 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
     }
     code = avformat_write_header(container_, nullptr);
     if (code < 0) return Fail("cannot write the header", code, error);
+    trailer_due_ = true;
     return true;
 }
 
@@ -250,6 +291,7 @@ bool VideoWriter::EncodeNext(std::string* error) {
 }
 
 bool VideoWriter::Encode(AVFrame* frame, std::string* error) {
+    QuietStandardError quiet;
     int code = avcodec_send_frame(encoder_, frame);
     if (code < 0) return Fail("cannot encode", code, error);
     while ((code = avcodec_receive_packet(encoder_, packet_)) >= 0) {
@@ -265,6 +307,7 @@ bool VideoWriter::Encode(AVFrame* frame, std::string* error) {
 bool VideoWriter::Finish(std::string* error) {
     if (container_ == nullptr) return Failed(error);
     if (!Encode(nullptr, error)) return false;
+    trailer_due_ = false;
     int code = av_write_trailer(container_);
     if (code < 0) return Fail("cannot complete the file", code, error);
     avio_flush(io_);
@@ -279,6 +322,9 @@ void VideoWriter::Discard() {
 }
 
 void VideoWriter::Release() {
+    // Only the trailer frees what some muxers hold (the GIF muxer its last frame); what it
+    // writes goes into a file about to be discarded.
+    if (std::exchange(trailer_due_, false)) av_write_trailer(container_);
     sws_freeContext(converter_);
     converter_ = nullptr;
     if (frame_ != picture_) av_frame_free(&frame_);

@@ -65,6 +65,7 @@ class VideoWriter {
     std::int64_t last_pts_ = 0;
     AVIOContext* io_ = nullptr;
     AVFormatContext* container_ = nullptr;
+    bool trailer_due_ = false;  // the header is written, the trailer not yet
     AVStream* stream_ = nullptr;
     AVCodecContext* encoder_ = nullptr;
     AVFrame* picture_ = nullptr;  // the scaled frame, 0x00RRGGBB

@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "cli/command_line.h"
 #include "cli/output_paths.h"
+#include "cli/printable_text.h"
 #include "cli/wide_text.h"
 #include "game/game_state.h"
 #include "pacing/tick_schedule.h"
@@ -29,7 +30,7 @@ constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_CANNOT_RUN = 1;
 
 int Fail(int status, const std::string& error) {
-    SayError("velkor2: " + error);
+    SayError("velkor2: " + MessageText(error));
     return status;
 }
 
@@ -66,7 +67,7 @@ int Run(const CommandLine& command_line) {
     if (!command_line.replay_path.empty()) {
         Replay replay;
         if (!LoadReplay(command_line.replay_path, &replay, &error, &digest)) {
-            SayError(error);
+            SayError(MessageText(error));
             return EXIT_USAGE;
         }
         if (verifying) verified = replay;

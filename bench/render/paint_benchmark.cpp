@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double TARGET_RATIO = 1.1;
+constexpr double TARGET_RATIO = 0.5;
 std::size_t paints = 0;
 std::size_t paint_allocations = 0;
 

@@ -70,7 +70,9 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(column), menu_.Build(), FALSE, FALSE, 0);
+    GtkWidget* bar = menu_.Build();
+    g_signal_connect(bar, "deactivate", G_CALLBACK(OnMenuClosed), this);
+    gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), picture_.Build(client_width, client_height), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
     gtk_widget_show_all(column);
@@ -200,8 +202,14 @@ gboolean DesktopWindow::OnStopSignal(gint, GIOCondition, gpointer self) {
 
 gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     DesktopWindow* window = Self(self);
+    // A key that drives an open menu is the menu's alone.
+    if (window->menu_.IsOpen()) return FALSE;
     if (window->TakeHostKey(event)) return TRUE;
-    if (IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0)) return FALSE;
+    if (IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0)) {
+        // Fullscreen hides the bar, and a hidden bar opens on no key.
+        if (window->fullscreen_) window->menu_.SetVisible(true);
+        return FALSE;
+    }
     if (!window->TakesLiveKeys() || event->hardware_keycode >= window->held_keys_.size())
         return TRUE;
     const int code = window->KeyCode(event);
@@ -218,7 +226,14 @@ gboolean DesktopWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer se
         if (code != 0) window->keys_.Release(KeySource::Keyboard, code);
         code = 0;
     }
+    const bool alt = event->keyval == GDK_KEY_Alt_L || event->keyval == GDK_KEY_Alt_R;
+    if (alt && window->fullscreen_ && !window->menu_.IsOpen()) window->menu_.SetVisible(false);
     return IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0) ? FALSE : TRUE;
+}
+
+void DesktopWindow::OnMenuClosed(GtkMenuShell*, gpointer self) {
+    DesktopWindow* window = Self(self);
+    if (window->fullscreen_) window->menu_.SetVisible(false);
 }
 
 void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {

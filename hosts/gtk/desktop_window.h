@@ -75,6 +75,7 @@ class DesktopWindow {
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
+    static void OnMenuClosed(GtkMenuShell*, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     void SetIcons();

@@ -52,6 +52,8 @@ class GtkHost final : public Host {
         : window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
                   settings.fullscreen, &held_),
           unpaced_(options.unpaced),
+          scale_given_(options.scale != 0),
+          speed_given_(options.speed != 0),
           speed_(options.speed != 0    ? options.speed
                  : settings.speed != 0 ? settings.speed
                                        : DEFAULT_TICKS_PER_SECOND),
@@ -175,13 +177,13 @@ class GtkHost final : public Host {
         }
     }
 
-    // What the window was like at the end, for the next run; a file that could not be read is
-    // left for its owner to mend.
+    // What the window was like at the end, for the next run, but never what the command line
+    // gave; a file that could not be read is left for its owner to mend.
     void SaveSettings() {
         HostSettings now = settings_;
-        now.scale = window_.WindowedScale();
+        if (!scale_given_) now.scale = window_.WindowedScale();
         now.fullscreen = window_.Fullscreen();
-        if (!unpaced_) now.speed = speed_;
+        if (!unpaced_ && !speed_given_) now.speed = speed_;
         if (!save_settings_ ||
             (now.scale == settings_.scale && now.fullscreen == settings_.fullscreen &&
              now.speed == settings_.speed)) {
@@ -214,6 +216,9 @@ class GtkHost final : public Host {
     DesktopWindow window_;
     std::optional<Gamepads> gamepads_;  // while the window is open
     bool unpaced_;
+    // What the command line gave is for this start only.
+    bool scale_given_;
+    bool speed_given_;
     int speed_;
     HostSettings settings_;  // as read at the start
     bool save_settings_;

@@ -1,6 +1,7 @@
 #include "hosts/gtk/picture_view.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -30,15 +31,23 @@ void PictureView::Release() {
 
 int PictureView::StartingScale(GtkWidget* window, int left, int top, int asked,
                                int extra_height) const {
-    if (asked > 0) return asked;
     GdkDisplay* display = gtk_widget_get_display(window);
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, left, top);
-    if (monitor == nullptr) return 1;
+    if (monitor == nullptr) return std::max(1, asked);
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
     const int across = area.width / client_width_;
     const int down = (area.height - extra_height - FRAME_ALLOWANCE) / client_height_;
-    return std::max(1, std::min(across, down));
+    const int fits = std::max(1, std::min(across, down));
+    if (asked == 0) return fits;
+    if (asked > fits) {
+        // A window larger than the screen would show a smaller picture in a black margin.
+        std::fprintf(stderr,
+                     "velkor2: scale %d does not fit the screen's %dx%d work area; using %d\n",
+                     asked, area.width, area.height, fits);
+        return fits;
+    }
+    return asked;
 }
 
 void PictureView::Present(const std::uint32_t* pixels, int width, int height) {

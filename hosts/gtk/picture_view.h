@@ -20,8 +20,9 @@ class PictureView {
     // The widget is gone with its window.
     void Release();
 
-    // The scale to start at: `asked`, or for 0 the largest whose window fits the screen at
-    // (left, top) of `window`, which has `extra_height` above the picture.
+    // The scale to start at: the largest whose window fits the screen at (left, top) of
+    // `window`, which has `extra_height` above the picture, or `asked` when it fits; an
+    // `asked` that does not fit is said in one line.
     int StartingScale(GtkWidget* window, int left, int top, int asked, int extra_height) const;
 
     // A paint ended (rows top first, 0x00RRGGBB); shown at the next frame, read where they

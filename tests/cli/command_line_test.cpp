@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/option_table.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{{"--headless", "--replay", "r", "--video", "v.gif", "--video-scale", "0"},
                "--video-scale must be 1, 2, 3 or 4, not '0'"},
         Misuse{{"--headless", "--replay", "r", "--video", "v.gif", "--speed", "10000"},
-               "--speed must be a whole number from 10 to 1000, not '10000'"}));
+               "--speed must be a whole number from 10 to 1000, not '10000'"}),
+    [](const auto& info) { return RowName(info.index, info.param.error); });
 
 }  // namespace

@@ -2,7 +2,6 @@
 // order, and a few moves that set up a scene.
 #pragma once
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -10,16 +9,8 @@
 
 #include "game/game.h"
 #include "game/keys.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fake_platform.h"
-
-// A readable test name made from a case's description.
-inline std::string CaseName(const char* what) {
-    std::string name = what;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-}
 
 inline HWND TestWindow() {
     static int window_stand_in;

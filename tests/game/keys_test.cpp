@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "tests/game/game_test_support.h"
@@ -87,7 +88,30 @@ TEST_P(SteeringTest, HeldKeysAddUp) {
     EXPECT_EQ(game.ball_y, 400 + c.dy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SteeringTest, ::testing::ValuesIn(STEER_CASES));
+std::string KeyName(int key) {
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return "Numpad" + std::to_string(key - VK_NUMPAD0);
+    switch (key) {
+        case VK_LEFT:
+            return "Left";
+        case VK_RIGHT:
+            return "Right";
+        case VK_UP:
+            return "Up";
+        case VK_DOWN:
+            return "Down";
+        case VK_RETURN:
+            return "Enter";
+    }
+    return "Key" + std::to_string(key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SteeringTest, ::testing::ValuesIn(STEER_CASES),
+                         [](const auto& info) {
+                             std::string name;
+                             for (int key : info.param.held)
+                                 name += (name.empty() ? "" : "And") + KeyName(key);
+                             return name;
+                         });
 
 TEST_F(GameTest, OnlyBitSevenMeansHeld) {
     HandleKeyDown(VK_RETURN);
@@ -126,7 +150,10 @@ TEST_P(DriftTest, SinksByLevelAndIgnoresSteering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DriftTest,
-                         ::testing::Values(DriftCase{3, 0}, DriftCase{2, 1}, DriftCase{1, 2}));
+                         ::testing::Values(DriftCase{3, 0}, DriftCase{2, 1}, DriftCase{1, 2}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor);
+                         });
 
 TEST_F(GameTest, SteeringKeyAfterDriftSteersFromTheNextTick) {
     game.speed_divisor = 1;

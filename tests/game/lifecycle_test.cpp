@@ -131,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(Lifecycle, ClockTest,
                                            ClockCase{2, 0, 1000, 2}, ClockCase{1, 0, 1000, 1},
                                            ClockCase{1, 0, 1001, 1}, ClockCase{3, 1, 1000, 4},
                                            ClockCase{2, 1, 1000, 3}, ClockCase{1, 1, 1000, 2},
-                                           ClockCase{1, 1, 999, 0}));
+                                           ClockCase{1, 1, 999, 0}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor) +
+                                    (info.param.drift ? "Drifting" : "") + "AtScroll" +
+                                    std::to_string(info.param.scroll);
+                         });
 
 struct TimeOutCase {
     int32_t divisor;
@@ -165,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Lifecycle, TimeOutTest,
                                            TimeOutCase{2, 0, 1850, {0, 0, 0, 0}},
                                            TimeOutCase{1, 0, 3400, {0, 0, 0, 0}},
                                            TimeOutCase{3, 1, 1000, {0, 0, 0, 0}},
-                                           TimeOutCase{2, 1, 1234, {-2, 0, 0, 0}}));
+                                           TimeOutCase{2, 1, 1234, {-2, 0, 0, 0}}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor) +
+                                    (info.param.drift ? "Drifting" : "");
+                         });
 
 TEST_F(GameTest, TimeOutCrashCountsFromTheNextTick) {
     Paint();

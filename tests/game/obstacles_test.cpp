@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "game/course.h"
@@ -55,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SwingCase{3, 6, 'y', -228, -182}, SwingCase{3, 7, 'x', 20, 80},
                       SwingCase{3, 7, 'y', -448, -292}, SwingCase{3, 8, 'x', 1, 410},
                       SwingCase{3, 8, 'y', -558, -512}, SwingCase{1, 0, 'x', 300, 391},
-                      SwingCase{1, 1, 'x', 199, 304}));
+                      SwingCase{1, 1, 'x', 199, 304}),
+    [](const auto& info) {
+        return "Divisor" + std::to_string(info.param.divisor) + "Block" +
+               std::to_string(info.param.index) + char(std::toupper(info.param.axis));
+    });
 
 struct FirstStepCase {
     int32_t divisor;
@@ -93,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, FirstStepTest,
                              FirstStepCase{1, 8, {415, -550, 0, 1}, {3, -549, 0, 1}},
                              // the bouncers' steps: 5 / d sideways and down for obstacle 5
                              FirstStepCase{2, 5, {20, 74, 1, 1}, {22, 76, 1, 1}},
-                             FirstStepCase{1, 5, {210, 206, 1, 1}, {205, 201, 2, 2}}));
+                             FirstStepCase{1, 5, {210, 206, 1, 1}, {205, 201, 2, 2}}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor) + "Block" +
+                                    std::to_string(info.param.index);
+                         });
 
 struct ActivationCase {
     int index;
@@ -117,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ActivationCase{9, 399, false}, ActivationCase{9, 400, true},
                       ActivationCase{10, 649, false}, ActivationCase{10, 650, true},
                       ActivationCase{11, 899, false}, ActivationCase{11, 900, true},
-                      ActivationCase{11, 1001, true}));
+                      ActivationCase{11, 1001, true}),
+    [](const auto& info) {
+        return "Block" + std::to_string(info.param.index) + "AtScroll" +
+               std::to_string(info.param.scroll_offset);
+    });
 
 struct RoamerPathCase {
     int32_t divisor;
@@ -148,7 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, RoamerPathTest,
                                            RoamerPathCase{1, 1, {224, -999, 1, 1}},
                                            RoamerPathCase{3, 52, {273, -950, 1, 2}},
                                            RoamerPathCase{2, 52, {273, -950, 1, 2}},
-                                           RoamerPathCase{1, 52, {377, -950, 1, 2}}));
+                                           RoamerPathCase{1, 52, {377, -950, 1, 2}}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor) + "After" +
+                                    std::to_string(info.param.steps) + "Steps";
+                         });
 
 // Pixel rows a roamer's square shares with block row `row` (0 when apart).
 int32_t OverlapRows(const Obstacle& roamer, int row) {
@@ -197,7 +215,10 @@ TEST_P(RoamerRespawnTest, RespawnsOnScheduleAndStaysInTheUpperCourse) {
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, RoamerRespawnTest,
                          ::testing::Values(RespawnCase{3, 16702, 9598}, RespawnCase{2, 16702, 9598},
-                                           RespawnCase{1, 4714, 4714}));
+                                           RespawnCase{1, 4714, 4714}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor);
+                         });
 
 TEST_F(GameTest, RoamerLeavingRowFoursGapGoesBackToTheGoalMouthWithItsHeading) {
     game.scroll_offset = 1000;

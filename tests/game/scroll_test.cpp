@@ -33,7 +33,11 @@ TEST_P(ScrollTimingTest, ReachesTheEndOnItsTickAndStops) {
 INSTANTIATE_TEST_SUITE_P(Scroll, ScrollTimingTest,
                          ::testing::Values(ScrollCase{3, false, 3000}, ScrollCase{2, false, 2000},
                                            ScrollCase{1, false, 1000}, ScrollCase{3, true, 1500},
-                                           ScrollCase{2, true, 1000}, ScrollCase{1, true, 500}));
+                                           ScrollCase{2, true, 1000}, ScrollCase{1, true, 500}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor) +
+                                    (info.param.fast ? "Fast" : "");
+                         });
 
 TEST_F(GameTest, LevelOneScrollsOnTheThirdTick) {
     HandleKeyDown(VK_RETURN);
@@ -103,6 +107,10 @@ TEST_P(CarriedCounterTest, FirstTickRecomputesTheOffset) {
 INSTANTIATE_TEST_SUITE_P(Scroll, CarriedCounterTest,
                          ::testing::Values(CarriedCase{3, false, 1000}, CarriedCase{3, true, 1000},
                                            CarriedCase{2, false, 1500}, CarriedCase{2, true, 1501},
-                                           CarriedCase{1, false, 3001}));
+                                           CarriedCase{1, false, 3001}),
+                         [](const auto& info) {
+                             return "Divisor" + std::to_string(info.param.divisor) +
+                                    (info.param.fast ? "Fast" : "");
+                         });
 
 }  // namespace

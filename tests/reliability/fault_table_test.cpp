@@ -203,6 +203,15 @@ TEST(FaultTable, OutOfMemoryIsOneLineAndExitOne) {
            "velkor2: out of memory\n",
            {}},
           "/bin/sh");
+    // The encoder's own allocations, at the largest scale: about 1.4 GB however many cores.
+    Check({"a video larger than memory",
+           H + "0 keydown 13\n300 close\n",
+           "-c \"ulimit -v 900000; '" + PROGRAM +
+               "' --headless --replay r.replay --video v.mp4 --video-scale 4\"",
+           1,
+           "velkor2: out of memory\n",
+           {}},
+          "/bin/sh");
 #endif
 }
 
@@ -272,11 +281,13 @@ TEST(FaultTable, AStopSignalEndsAHeadlessRunWithOneLineAndNoTemporaryFile) {
         WriteText(scratch.path + "/long.replay", H + "0 keydown 13\n0 shot\n100000000 close\n");
         const std::string shots = scratch.path + "/shots";
         ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
-        const pid_t run = StartIn(scratch.path, {"--headless", "--replay", "long.replay", "--trace",
-                                                 "trace.jsonl", "--shots", "shots"});
-        // The trace's temporary file and the shot's show the run under way.
+        // The GIF muxer holds a frame that only its trailer frees.
+        const pid_t run =
+            StartIn(scratch.path, {"--headless", "--replay", "long.replay", "--trace",
+                                   "trace.jsonl", "--shots", "shots", "--video", "run.gif"});
+        // The temporary files of the trace, the video and the shot show the run under way.
         ASSERT_TRUE(WaitFor([&] {
-            return VisibleEntries(scratch.path).size() == 3 && VisibleEntries(shots).size() == 1;
+            return VisibleEntries(scratch.path).size() == 4 && VisibleEntries(shots).size() == 1;
         })) << name;
         kill(run, number);
         EXPECT_EQ(ExitStatus(run), 128 + number) << name;

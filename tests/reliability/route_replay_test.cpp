@@ -74,7 +74,8 @@ TEST_P(RouteTest, TheBallStaysOnTheScreenToTheGoalAndTheClearBannerShows) {
     EXPECT_GT(banner_pixels, 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RouteTest, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, RouteTest, testing::Values(1, 2, 3),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST(DemoRouteTest, TheProgramHasEachCommittedRouteBuiltIn) {
     for (int level = 1; level <= 3; ++level) {

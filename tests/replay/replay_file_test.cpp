@@ -3,6 +3,7 @@
 #include <string>
 
 #include "replay/replay_file.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -104,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"velkor2-replay 1\n0 \"quoted\\event\"\n",
                 "r.replay:2: unknown event \"\\\"quoted\\\\event\\\"\""},
         BadFile{"velkor2-replay 1\n0 abcdefghijklmnopqrstuvwxyz0123456789\n",
-                "r.replay:2: unknown event \"abcdefghijklmnopqrstuvwxyz012345...\""}));
+                "r.replay:2: unknown event \"abcdefghijklmnopqrstuvwxyz012345...\""}),
+    [](const auto& info) {
+        return RowName(info.index, "line " + std::string(info.param.error).substr(9));
+    });
 
 TEST(ReplayFile, LineLengthCountsBytesWithoutTheLineEnding) {
     std::string comment_4096 = "#" + std::string(4095, 'x');

@@ -2,7 +2,7 @@
 # Velkor2.exe under Wine against the Linux build, tick for tick: every replay the Linux suite
 # traces and generated random ones, played headless by the exe, must give the Linux headless
 # trace byte for byte; bad options and replays the same status and message; --speed the
-# right time; a live game recorded in the exe the trace it wrote live; the Japanese menu
+# same trace; a live game recorded in the exe the trace it wrote live; the Japanese menu
 # glyphs, not boxes; the ball as the window's icon.
 #   wine_replays.sh VELKOR2_EXE LINUX_VELKOR2 RANDOM_REPLAYS FRAME_MATCH SOURCE_DIR FAILURE_DIR
 # One X server, one Wine prefix and one wineserver serve every run. Found with Wine 8.0
@@ -136,6 +136,11 @@ same_failure_as_linux --headless --replay bad-key.replay
 same_failure_as_linux --headless --replay runs/start-only.replay --trace no/such/folder/t.jsonl
 same_failure_as_linux --headless --replay runs/start-only.replay --trace runs
 same_failure_as_linux --record same.jsonl --trace same.jsonl
+# Untrusted text is shown escaped, never as a control sequence, and a huge piece cut short.
+same_failure_as_linux --headless --replay runs/start-only.replay --trace $'no/such\nb\e[31m.jsonl'
+same_failure_as_linux $'--\e[2J'
+folder=$(printf 'r%.0s' {1..200})
+same_failure_as_linux --headless --replay "$folder/$folder/$folder/x.replay"
 expect_failure 2 "velkor2: --scale is for the Linux program only (see velkor2 --help)" --scale 2
 expect_failure 2 "velkor2: --shots is for the Linux program only (see velkor2 --help)" \
   --headless --replay runs/start-only.replay --shots runs
@@ -148,32 +153,28 @@ cp "$runs/wait-then-start.replay" "$work/待ってから.replay"
   fail "the exe could not play a replay with a Japanese name"
 cmp "$work/トレース.jsonl" "$runs/wait-then-start.linux.jsonl" ||
   fail "the trace written under a Japanese name differs"
-step "Japanese file names read and written"
+# As long as a name the file system takes, which leaves no room for a temporary suffix.
+long_name=$(printf '日%.0s' {1..82}).jsonl
+(cd "$work" && wine "$exe" --headless --replay 待ってから.replay --trace "$long_name") ||
+  fail "the exe could not write a trace under a name of 252 bytes"
+cmp "$work/$long_name" "$runs/wait-then-start.linux.jsonl" ||
+  fail "the trace written under a long name differs"
+(cd "$work" && wine "$exe" --headless --replay 待ってから.replay --trace NUL) ||
+  fail "the exe could not write a trace to NUL"
+[[ -z $(find "$work" -name '*.partial-*') ]] || fail "a temporary file was left behind"
+step "Japanese file names read and written, long ones too, and NUL"
 
-# --- pacing: the same replay at 60 and at 240 ticks a second
+# --- pacing: --speed moves the ticks in time and changes nothing they do (how well Wine keeps
+# the pace is measured by bench/windows/wine_speed.sh)
 ticks=120
 printf 'velkor2-replay 1\n0 keydown 0x0D\n%d close\n' "$ticks" >"$work/paced.replay"
 "$linux_game" --headless --replay "$work/paced.replay" --trace "$work/paced.linux.jsonl"
-# Stamps each trace line as it arrives; the exe's standard output, a pipe, comes in blocks of
-# 4096 bytes (about five ticks), which the tolerance covers.
-timed_run() {  # SPEED
-  (cd "$work" && wine "$exe" --speed "$1" --replay paced.replay --trace -) |
-    while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done >"$work/paced-$1.log"
-  cut -d' ' -f2- "$work/paced-$1.log" | cmp - "$work/paced.linux.jsonl" ||
-    fail "--speed $1 changed the trace"
-  local first last
-  first=$(grep -m1 '"ev":"tick"' "$work/paced-$1.log" | cut -d' ' -f1)
-  last=$(grep '"ev":"tick"' "$work/paced-$1.log" | tail -n1 | cut -d' ' -f1)
-  echo "$first $last" | awk '{printf "%.3f", $2 - $1}'
-}
-slow=$(timed_run 60)
-fast=$(timed_run 240)
-step "$ticks ticks: $slow s at --speed 60, $fast s at --speed 240"
-awk -v slow="$slow" -v fast="$fast" -v n="$ticks" 'BEGIN {
-  ratio = slow / fast
-  printf "ratio %.2f (4 expected)\n", ratio
-  exit !(slow > 0.75 * (n - 1) / 60 && slow < 1.35 * (n - 1) / 60 && ratio > 3.2 && ratio < 4.8)
-}' || fail "--speed 60 and --speed 240 do not keep their time"
+for speed in 60 240; do
+  (cd "$work" && wine "$exe" --speed "$speed" --replay paced.replay --trace -) \
+    >"$work/paced-$speed.jsonl" || fail "--speed $speed failed"
+  cmp "$work/paced-$speed.jsonl" "$work/paced.linux.jsonl" || fail "--speed $speed changed the trace"
+done
+step "$ticks ticks in the window at --speed 60 and 240: the headless trace"
 
 # --- a live game, driven by xdotool, recorded and traced by the exe
 reference_frame() {

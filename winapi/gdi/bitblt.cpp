@@ -7,6 +7,7 @@
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/gdi/pending_fills.h"
 #include "winapi/gdi/row_operations.h"
+#include "winapi/gdi/traded_buffers.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ void CopyRows(const SurfaceView& dest, const SurfaceView& source, const CopyRect
     for (int n = 0; n < r.height; ++n) {
         const int row = upwards ? r.height - 1 - n : n;
         const int source_row = r.source_y + row;
-        std::uint32_t* to = dest.rgb + static_cast<std::size_t>(r.y + row) * dest.width + r.x;
+        std::uint32_t* to = dest.rgb + static_cast<std::size_t>(r.y + row) * dest.stride + r.x;
         const std::uint32_t* from =
-            source.rgb + static_cast<std::size_t>(source_row) * source.width + r.source_x;
+            source.rgb + static_cast<std::size_t>(source_row) * source.stride + r.source_x;
         if (same && op == RasterOp::Copy)
             std::memmove(to, from, static_cast<std::size_t>(r.width) * sizeof *to);
         else if (same)
@@ -137,13 +138,21 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
                      static_cast<void*>(dest), to.bits);
         return FALSE;
     }
+    if (op == RasterOp::Copy && TradeBuffers(dest, source, x, y, width, height, source_x, source_y))
+        return TRUE;
     CopyRect r{x, y, width, height, source_x, source_y};
     if (!ClipCopy(r, to, from)) return TRUE;
-    if (op == RasterOp::Copy && from.colour != MIXED_ROW) {
-        AddPendingFill(to.rgb, to.width, r.x, r.y, r.width, r.height, from.colour);
+    const bool waiting_fill = op == RasterOp::Copy && from.colour != MIXED_ROW;
+    BeforeCopy(dest, to, from, r.x, r.y, r.width, r.height, waiting_fill);
+    if (waiting_fill) {
+        AddPendingFill(to.rgb, to.stride, r.x, r.y, r.width, r.height, from.colour);
         return TRUE;
     }
-    MakePendingFills(to.rgb);
+    // An opaque copy from elsewhere reads nothing of what waits beneath it.
+    if (op == RasterOp::Copy && to.rgb != from.rgb)
+        CoverPendingFills(to.rgb, r.x, r.y, r.width, r.height);
+    else
+        MakePendingFills(to.rgb);
     MakePendingFills(from.rgb);
     CopyRows(to, from, r, op);
     return TRUE;

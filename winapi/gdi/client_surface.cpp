@@ -6,6 +6,7 @@
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/gdi/pending_fills.h"
 #include "winapi/gdi/surface_size.h"
+#include "winapi/gdi/traded_buffers.h"
 
 HDC CreateClientSurface(int width, int height) {
     if (!SurfaceSizeFits("CreateClientSurface", width, height)) return nullptr;
@@ -21,6 +22,7 @@ void DestroyClientSurface(HDC surface) {
 void FillClientSurface(HDC surface, std::uint32_t rgb) {
     GdiSlot* slot = FindGdiObject(surface, GdiKind::ClientSurface, "FillClientSurface");
     if (slot == nullptr) return;
+    BeforeClientErased(surface);
     MakePendingFills(slot->pixels.rgb.data());
     std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
 }

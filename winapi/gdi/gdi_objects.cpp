@@ -6,6 +6,7 @@
 
 #include "winapi/gdi/gdi_counts.h"
 #include "winapi/gdi/pending_fills.h"
+#include "winapi/gdi/traded_buffers.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ SurfaceView ViewOf(PixelData& pixels) {
                        section ? pixels.colour : MIXED_ROW,
                        pixels.width,
                        pixels.height,
-                       pixels.bits};
+                       pixels.bits,
+                       pixels.stride > pixels.width ? pixels.stride : pixels.width};
 }
 
 HGDIOBJ AddGdiObject(GdiKind kind, PixelData pixels) {
@@ -129,6 +131,7 @@ void FreeGdiObject(HGDIOBJ handle) {
     bool stale = false;
     GdiSlot* slot = SlotOf(handle, &stale);
     CountLive(slot->kind, -1);
+    BeforeFreeing(handle);
     MakePendingFills(slot->pixels.rgb.data());
     slot->kind = GdiKind::Free;
     slot->pixels = PixelData{};

@@ -14,7 +14,8 @@ struct PixelData {
     int width = 0;
     int height = 0;
     int bits = 32;                   // the format it was made in: 32, or 4 for a section
-    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, width words a row: what copies read and write
+    int stride = 0;                  // words from row to row in rgb when more than width
+    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB: what copies read and write
     // Bits 4 only. The section's own indices, high nibble first, (width + 1) / 2 bytes a row,
     // and its palette; rgb and row_colour are made from them by ConvertSection.
     std::vector<std::uint8_t> indices;
@@ -37,12 +38,13 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb);
 // looks nothing up. Pixel buffers never move while their object lives, so it stays true until
 // another bitmap is selected.
 struct SurfaceView {
-    std::uint32_t* rgb = nullptr;               // rows are width words apart
+    std::uint32_t* rgb = nullptr;               // rows are stride words apart
     const std::uint32_t* row_colour = nullptr;  // nullptr when rows may change (32 bits)
     std::uint32_t colour = MIXED_ROW;           // a section of one colour: that colour
     int width = 0;
     int height = 0;
     int bits = 32;
+    int stride = 0;
 };
 
 SurfaceView ViewOf(PixelData& pixels);

@@ -1,6 +1,7 @@
 // Memory device contexts and the bitmaps selected into them.
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/gdi/surface_size.h"
+#include "winapi/gdi/traded_buffers.h"
 
 HDC CreateCompatibleDC(HDC dc) {
     // Null means the display; every surface here has the display's format anyway.
@@ -11,7 +12,7 @@ HDC CreateCompatibleDC(HDC dc) {
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (FindGdiDC(dc, "CreateCompatibleBitmap") == nullptr) return nullptr;
     if (!SurfaceSizeFits("CreateCompatibleBitmap", width, height)) return nullptr;
-    return static_cast<HBITMAP>(AddGdiObject(GdiKind::Bitmap, SolidPixels(width, height, 0)));
+    return static_cast<HBITMAP>(AddGdiObject(GdiKind::Bitmap, CompatiblePixels(dc, width, height)));
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

@@ -1,64 +1,148 @@
 #include "winapi/gdi/pending_fills.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "winapi/gdi/row_operations.h"
+#include "winapi/gdi/traded_buffers.h"
 
 namespace {
 
-// Enough for the floor's 140 tiles; a fuller list is made and started again.
+// Enough for the floor's 140 tiles and the tiles drawn over them; a fuller list is made and
+// started again.
 constexpr int CAPACITY = 256;
 
 struct Span {
     int left, top, right, bottom;
 };
 
-struct PendingFills {
-    std::uint32_t* surface = nullptr;
-    int surface_width = 0;
-    std::uint32_t rgb = 0;
+struct SpanList {
     int count = 0;
     Span spans[CAPACITY];
 };
 
+struct PendingFills {
+    std::uint32_t* surface = nullptr;
+    int surface_width = 0;
+    std::uint32_t rgb = 0;
+    SpanList fills;
+    SpanList covers;  // written by opaque copies since the fills were added
+};
+
 PendingFills pending;
 
-// Between two rows where a rectangle starts or ends the same rectangles cover every row, so
-// their union in a row is worked out once and filled down the band.
-void MakeAll() {
-    Span* spans = pending.spans;
-    const int count = pending.count;
-    int edges[2 * CAPACITY];
-    for (int i = 0; i < count; ++i) {
-        edges[2 * i] = spans[i].top;
-        edges[2 * i + 1] = spans[i].bottom;
+// How far back a new rectangle looks for one it extends: far enough for a row of tiles drawn
+// among the other rows' tiles, column after column.
+constexpr int MERGE_REACH = 12;
+
+// Rectangles of a list are made in any order, so one that extends another by a whole side
+// joins it (and what they make may join a third), which keeps the lists, and the work of
+// making them, short.
+void Add(SpanList& list, Span span) {
+    for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
+        const Span other = list.spans[i];
+        const bool rows = other.top == span.top && other.bottom == span.bottom;
+        const bool columns = other.left == span.left && other.right == span.right;
+        if ((rows && (other.right == span.left || other.left == span.right)) ||
+            (columns && (other.bottom == span.top || other.top == span.bottom))) {
+            list.spans[i] = list.spans[--list.count];
+            Add(list, Span{std::min(other.left, span.left), std::min(other.top, span.top),
+                           std::max(other.right, span.right), std::max(other.bottom, span.bottom)});
+            return;
+        }
     }
-    std::sort(edges, edges + 2 * count);
-    const int edge_count = static_cast<int>(std::unique(edges, edges + 2 * count) - edges);
-    Span band[CAPACITY];
+    list.spans[list.count++] = span;
+}
+
+bool ByTop(const Span& a, const Span& b) {
+    return a.top < b.top;
+}
+
+// The spans of a list sorted by top that cover the band starting at row top: those that begin
+// there join, those that ended leave.
+class ActiveSpans {
+  public:
+    explicit ActiveSpans(SpanList& list) : list_(list) {
+        std::sort(list.spans, list.spans + list.count, ByTop);
+    }
+    // Their union in the band, left to right, into out; returns how many.
+    int Union(int top, Span* out) {
+        int kept = 0;
+        for (int i = 0; i < count_; ++i)
+            if (active_[i].bottom > top) active_[kept++] = active_[i];
+        count_ = kept;
+        for (; next_ < list_.count && list_.spans[next_].top <= top; ++next_)
+            active_[count_++] = list_.spans[next_];
+        std::copy(active_, active_ + count_, out);
+        std::sort(out, out + count_, [](const Span& a, const Span& b) { return a.left < b.left; });
+        int merged = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (merged > 0 && out[i].left <= out[merged - 1].right)
+                out[merged - 1].right = std::max(out[merged - 1].right, out[i].right);
+            else
+                out[merged++] = out[i];
+        }
+        return merged;
+    }
+
+  private:
+    SpanList& list_;
+    int next_ = 0;
+    int count_ = 0;
+    Span active_[CAPACITY];
+};
+
+// What of the fills no cover takes, left to right, into out; returns how many pieces.
+int Uncovered(const Span* fills, int fill_count, const Span* covers, int cover_count, Span* out) {
+    int pieces = 0;
+    int c = 0;
+    for (int f = 0; f < fill_count; ++f) {
+        int x = fills[f].left;
+        while (c < cover_count && covers[c].right <= x)
+            ++c;
+        for (int k = c; k < cover_count && covers[k].left < fills[f].right; ++k) {
+            if (covers[k].left > x) out[pieces++] = Span{x, 0, covers[k].left, 0};
+            x = std::max(x, covers[k].right);
+        }
+        if (x < fills[f].right) out[pieces++] = Span{x, 0, fills[f].right, 0};
+    }
+    return pieces;
+}
+
+// The rows where a rectangle of the lists starts or ends, in order, into edges; returns how many.
+int Edges(std::initializer_list<const SpanList*> lists, int* edges) {
+    int count = 0;
+    for (const SpanList* list : lists)
+        for (int i = 0; i < list->count; ++i) {
+            edges[count++] = list->spans[i].top;
+            edges[count++] = list->spans[i].bottom;
+        }
+    std::sort(edges, edges + count);
+    return static_cast<int>(std::unique(edges, edges + count) - edges);
+}
+
+// Between two rows where a rectangle starts or ends the same rectangles cover every row, so
+// what to fill in a row is worked out once and filled down the band.
+void MakeAll() {
+    BeforeFillsMade(pending.surface);
+    int edges[4 * CAPACITY];
+    const int edge_count = Edges({&pending.fills, &pending.covers}, edges);
+    ActiveSpans fills(pending.fills), covers(pending.covers);
+    Span fill_union[CAPACITY], cover_union[CAPACITY], pieces[2 * CAPACITY];
     for (int e = 0; e + 1 < edge_count; ++e) {
         const int top = edges[e], bottom = edges[e + 1];
-        int covering = 0;
-        for (int i = 0; i < count; ++i)
-            if (spans[i].top <= top && top < spans[i].bottom) band[covering++] = spans[i];
-        std::sort(band, band + covering,
-                  [](const Span& a, const Span& b) { return a.left < b.left; });
-        // Merge what touches or overlaps, in place.
-        int merged = 0;
-        for (int i = 0; i < covering; ++i) {
-            if (merged > 0 && band[i].left <= band[merged - 1].right)
-                band[merged - 1].right = std::max(band[merged - 1].right, band[i].right);
-            else
-                band[merged++] = band[i];
-        }
+        const int fill_count = fills.Union(top, fill_union);
+        const int cover_count = covers.Union(top, cover_union);
+        const int piece_count = Uncovered(fill_union, fill_count, cover_union, cover_count, pieces);
         for (int y = top; y < bottom; ++y) {
             std::uint32_t* row =
                 pending.surface + static_cast<std::size_t>(y) * pending.surface_width;
-            for (int i = 0; i < merged; ++i)
-                FillRow(row + band[i].left, pending.rgb, band[i].right - band[i].left);
+            for (int i = 0; i < piece_count; ++i)
+                FillRow(row + pieces[i].left, pending.rgb, pieces[i].right - pieces[i].left);
         }
     }
-    pending.count = 0;
+    pending.fills.count = 0;
+    pending.covers.count = 0;
     pending.surface = nullptr;
 }
 
@@ -66,15 +150,40 @@ void MakeAll() {
 
 void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int width, int height,
                     std::uint32_t rgb) {
-    if (pending.count > 0 &&
-        (pending.surface != surface || pending.rgb != rgb || pending.count == CAPACITY))
+    // A fill after a cover must win over that copy, which the order of making would not keep.
+    if (pending.fills.count > 0 && (pending.surface != surface || pending.rgb != rgb ||
+                                    pending.fills.count == CAPACITY || pending.covers.count > 0))
         MakeAll();
     pending.surface = surface;
     pending.surface_width = surface_width;
     pending.rgb = rgb;
-    pending.spans[pending.count++] = Span{x, y, x + width, y + height};
+    Add(pending.fills, Span{x, y, x + width, y + height});
+}
+
+void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
+    if (pending.fills.count == 0 || pending.surface != surface) return;
+    if (pending.covers.count == CAPACITY) {
+        MakeAll();
+        return;
+    }
+    Add(pending.covers, Span{x, y, x + width, y + height});
 }
 
 void MakePendingFills(const std::uint32_t* surface) {
-    if (pending.count > 0 && pending.surface == surface) MakeAll();
+    if (pending.fills.count > 0 && pending.surface == surface) MakeAll();
+}
+
+bool PendingFillsCover(const std::uint32_t* surface, int width, int height) {
+    if (pending.fills.count == 0 || pending.surface != surface || pending.covers.count > 0)
+        return false;
+    int edges[2 * CAPACITY];
+    const int edge_count = Edges({&pending.fills}, edges);
+    if (edges[0] > 0 || edges[edge_count - 1] < height) return false;
+    ActiveSpans fills(pending.fills);
+    Span fill_union[CAPACITY];
+    for (int e = 0; e + 1 < edge_count && edges[e] < height; ++e) {
+        const int count = fills.Union(edges[e], fill_union);
+        if (count != 1 || fill_union[0].left > 0 || fill_union[0].right < width) return false;
+    }
+    return true;
 }

@@ -1,15 +1,23 @@
 // Copies of a picture of one colour wait, so that a run of small ones (the floor's tiles) is
 // made row after row of the whole surface, which memory takes far faster than tile after tile.
 // Every rectangle waiting lies on one surface and has one colour, so the order in which they
-// are made cannot change a pixel. Whatever reads or writes that surface otherwise makes them
-// first: BitBlt, the client surface's calls and the freeing of the surface.
+// are made cannot change a pixel. An opaque copy made onto that surface meanwhile covers what
+// waits under it, which is then never written. Whatever reads that surface or writes it
+// otherwise makes them first: BitBlt, the client surface's calls and the freeing of the surface.
 #pragma once
 
 #include <cstdint>
 
-// Makes the waiting fills first if they are of another surface or colour, or when the list is
-// full. The rectangle lies inside the surface; width is also the words from row to row.
+// Makes the waiting fills first if they are of another surface or colour, if a copy has covered
+// any of them, or when the list is full. The rectangle lies inside the surface; width is also
+// the words from row to row.
 void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int width, int height,
                     std::uint32_t rgb);
+// Called before an opaque copy writes that rectangle (inside the surface): what waits there
+// would be overwritten, so it is left out. Makes the fills first when it cannot keep the rectangle.
+void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height);
 // Makes the fills waiting on this surface, if any.
 void MakePendingFills(const std::uint32_t* surface);
+// Whether the fills waiting on this surface, with no copy made over them yet, cover all of it:
+// what it held before them is then lost whatever comes next.
+bool PendingFillsCover(const std::uint32_t* surface, int width, int height);

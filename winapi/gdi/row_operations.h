@@ -24,6 +24,11 @@ inline void Store(std::uint32_t* words, Block block) {
 
 inline void FillRow(std::uint32_t* to, std::uint32_t rgb, int width) {
     using namespace row_operations;
+    // The C library's fill of bytes takes the widest stores the machine has.
+    if (rgb == 0) {
+        std::memset(to, 0, static_cast<std::size_t>(width) * sizeof *to);
+        return;
+    }
     const Block fill = Block{} + rgb;
     int i = 0;
     for (; i + BLOCK_WORDS <= width; i += BLOCK_WORDS)

@@ -541,6 +541,53 @@ TEST_F(ManagedDesktopWindowTest, ThePictureFitsResizedMaximisedAndFullscreen) {
     EXPECT_NE(settings.find("fullscreen=false\n"), std::string::npos) << settings;
 }
 
+TEST_F(ManagedDesktopWindowTest, FullscreenTheMenuIsOneKeyAwayAndItsKeysNeverReachTheGame) {
+    const Picture first_frame = HeadlessShot("0 shot\n");
+    const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
+    const Picture reset = HeadlessShot("0 command 40005\n1 command 40002\n2 shot\n");
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", Path("played.replay")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
+    const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+    Focus(window);
+    Type({"F11"});
+    ExpectFitted(window, first_frame, 0, "F11");
+    Type({"F10"});
+    ExpectFitted(window, first_frame, menu_height, "F10 in fullscreen: the bar over the picture");
+    Type({"Escape"});
+    ExpectFitted(window, first_frame, 0, "Escape: the bar gone again");
+    Type({"alt+n", "3"});
+    ExpectFitted(window, level_three, 0, "Alt+N 3 in fullscreen");
+    Type({"alt+f", "r"});
+    ExpectFitted(window, reset, 0, "Alt+F R in fullscreen");
+    Type({"F10", "s"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" command 40002\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" command 40001\n"), std::string::npos) << recording;
+    // F10, Alt, N, 3, F, R, S, Escape.
+    for (const char* code : {"121", "18", "78", "51", "70", "82", "83", "27"})
+        EXPECT_EQ(recording.find(std::string(" keydown ") + code + "\n"), std::string::npos)
+            << "key " << code << " reached the game: " << recording;
+}
+
+TEST_F(DesktopWindowTest, TheCommandLineIsForOneStartAndAScaleThatDoesNotFitIsSaid) {
+    WriteText(Settings(), "[window]\nscale=1\nfullscreen=false\nspeed=60\n");
+    const std::string before = FileText(Settings());
+    WriteText(Path("quit.replay"), "velkor2-replay 1\n30 command 40001\n");
+    std::string errors;
+    // The test's screen is 1600x1500: 2x fits, 3x does not.
+    EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--scale", "3", "--speed", "240", "--replay",
+                          Path("quit.replay")},
+                         x_.DisplayName(), &errors),
+              0);
+    EXPECT_EQ(errors, "velkor2: scale 3 does not fit the screen's 1600x1500 work area; using 2\n");
+    EXPECT_EQ(FileText(Settings()), before) << "the command line was saved";
+}
+
 TEST(DesktopWithoutDisplay, SaysSoInOneLineAndExitsWithOne) {
     setenv("LSAN_OPTIONS", "suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
     std::string errors;

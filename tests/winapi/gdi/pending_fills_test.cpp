@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tests/support/fixture_resources.h"
@@ -58,6 +59,8 @@ class PendingFillsTest : public testing::Test {
         DeleteDC(back);
         DeleteObject(back_bitmap);
         DestroyClientSurface(client);
+        sources.clear();
+        bitmaps.clear();
     }
     void AddSource(int width, int height, std::uint8_t index) {
         AddSource(width, height, std::vector<std::uint8_t>(width * height, index));
@@ -80,6 +83,55 @@ class PendingFillsTest : public testing::Test {
                     << when << ": pixel " << x << "," << y;
     }
 
+    void EraseClient(std::uint32_t rgb) {
+        FillClientSurface(client, rgb);
+        for (auto& pixel : client_model.pixels)
+            pixel = rgb;
+    }
+    // What a random run does besides its plain copies.
+    struct RunMix {
+        bool presents_at_origin = false;  // most presents at (0, 0) rather than anywhere
+        bool floors_and_erases = false;   // the back covered whole by tiles; the client erased
+    };
+    void RunRandomCopies(std::uint32_t seed, RunMix mix) {
+        auto next = [&seed](int bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(bound));
+        };
+        const DWORD rops[] = {SRCCOPY, SRCCOPY, SRCAND, SRCPAINT};
+        for (int step = 0; step < 3000; ++step) {
+            const bool onto_back = next(3) != 0;
+            HDC to = onto_back ? back : client;
+            Model& to_model = onto_back ? back_model : client_model;
+            int x = next(to_model.width + 8) - 6, y = next(to_model.height + 8) - 6;
+            if (mix.floors_and_erases && next(40) == 0) {
+                // The black source is 10x10: a floor of its tiles over all of the back.
+                for (int ty = 0; ty < 24; ty += 10)
+                    for (int tx = 0; tx < 32; tx += 10) {
+                        BitBlt(back, tx, ty, 10, 10, sources[2].dc, 0, 0, SRCCOPY);
+                        Copy(back_model, tx, ty, 10, 10, sources[2].picture, SRCCOPY);
+                    }
+            } else if (mix.floors_and_erases && next(60) == 0) {
+                EraseClient(0x00FF00);
+            } else if (!onto_back && next(8) == 0) {
+                if (mix.presents_at_origin && next(4) != 0) x = y = 0;
+                ASSERT_TRUE(BitBlt(client, x, y, 32, 24, back, 0, 0, SRCCOPY));
+                Copy(client_model, x, y, 32, 24, back_model, SRCCOPY);
+            } else {
+                Source& source = sources[next(static_cast<int>(sources.size()))];
+                const DWORD rop = rops[next(4)];
+                const int width = next(12), height = next(12);
+                ASSERT_TRUE(BitBlt(to, x, y, width, height, source.dc, 0, 0, rop));
+                Copy(to_model, x, y, width, height, source.picture, rop);
+            }
+            if (step % 97 == 0) ExpectClient("during the run");
+        }
+        ExpectClient("after the run");
+        BitBlt(client, 3, 2, 32, 24, back, 0, 0, SRCCOPY);
+        Copy(client_model, 3, 2, 32, 24, back_model, SRCCOPY);
+        ExpectClient("after the back surface is shown");
+    }
+
     HDC client = nullptr, back = nullptr;
     HBITMAP back_bitmap = nullptr;
     Model client_model, back_model;
@@ -90,33 +142,72 @@ class PendingFillsTest : public testing::Test {
 TEST_F(PendingFillsTest, ALongRunOfCopiesLeavesWhatEachCopyWould) {
     // Tiles of one colour among masks, other colours, both surfaces and presents of the back
     // surface, clipped at every edge; looked at now and then, which makes what waits.
-    std::uint32_t seed = 12345;
-    auto next = [&seed](int bound) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(bound));
+    RunRandomCopies(12345, RunMix{});
+}
+
+TEST_F(PendingFillsTest, PresentsAtTheOriginAmongEverythingElseLeaveWhatCopiesWould) {
+    // The back surface shown at the client's origin trades places with it; its picture must
+    // still be there for whatever reads it, draws on part of it or erases the client, and the
+    // client's pixels beside it must be carried over. Now and then a floor covers it whole.
+    RunRandomCopies(777, RunMix{true, true});
+}
+
+TEST_F(PendingFillsTest, TheBackShownAtTheOriginKeepsItsPictureWhateverComesNext) {
+    auto copy = [this](HDC to, Model& model, int x, int y, int width, int height, int source,
+                       DWORD rop) {
+        BitBlt(to, x, y, width, height, sources[source].dc, 0, 0, rop);
+        Copy(model, x, y, width, height, sources[source].picture, rop);
     };
-    const DWORD rops[] = {SRCCOPY, SRCCOPY, SRCAND, SRCPAINT};
-    for (int step = 0; step < 3000; ++step) {
-        const bool onto_back = next(3) != 0;
-        HDC to = onto_back ? back : client;
-        Model& to_model = onto_back ? back_model : client_model;
-        const int x = next(to_model.width + 8) - 6, y = next(to_model.height + 8) - 6;
-        if (!onto_back && next(8) == 0) {
-            ASSERT_TRUE(BitBlt(client, x, y, 32, 24, back, 0, 0, SRCCOPY));
-            Copy(client_model, x, y, 32, 24, back_model, SRCCOPY);
-        } else {
-            Source& source = sources[next(static_cast<int>(sources.size()))];
-            const DWORD rop = rops[next(4)];
-            const int width = next(12), height = next(12);
-            ASSERT_TRUE(BitBlt(to, x, y, width, height, source.dc, 0, 0, rop));
-            Copy(to_model, x, y, width, height, source.picture, rop);
+    auto present = [this](int x, int y) {
+        BitBlt(client, x, y, 32, 24, back, 0, 0, SRCCOPY);
+        Copy(client_model, x, y, 32, 24, back_model, SRCCOPY);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> after_present;
+    } cases[] = {
+        {"the client erased",
+         [&] {
+             EraseClient(0x00FF00);
+         }},
+        {"a copy onto the client over it",
+         [&] {
+             copy(client, client_model, 5, 5, 4, 4, 3, SRCCOPY);
+         }},
+        {"a mask on the back",
+         [&] {
+             copy(back, back_model, 2, 2, 4, 4, 3, SRCAND);
+         }},
+        {"part of the back filled",
+         [&] {
+             copy(back, back_model, 0, 0, 7, 5, 0, SRCCOPY);
+         }},
+        {"a fill onto the client while one waits on the back",
+         [&] {
+             copy(back, back_model, 0, 0, 7, 5, 0, SRCCOPY);
+             copy(client, client_model, 36, 0, 4, 9, 1, SRCCOPY);
+         }},
+        {"the back shown again",
+         [&] {
+             present(0, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (int frame = 0; frame < 2; ++frame) {
+            for (int y = 0; y < 24; y += 4)
+                for (int x = 0; x < 32; x += 4)
+                    copy(back, back_model, x, y, 4, 4, frame == 0 ? 3 : 0, SRCCOPY);
+            copy(client, client_model, 34, 2 + frame, 4, 9, 1 - frame, SRCCOPY);
+            present(0, 0);
         }
-        if (step % 97 == 0) ExpectClient("during the run");
+        c.after_present();
+        ExpectClient("after it");
+        present(3, 2);
+        ExpectClient("after the back is shown elsewhere");
     }
-    ExpectClient("after the run");
-    BitBlt(client, 3, 2, 32, 24, back, 0, 0, SRCCOPY);
-    Copy(client_model, 3, 2, 32, 24, back_model, SRCCOPY);
-    ExpectClient("after the back surface is shown");
 }
 
 TEST_F(PendingFillsTest, WaitingCopiesSideBySideLeaveTheGapsBetweenThem) {
@@ -131,6 +222,20 @@ TEST_F(PendingFillsTest, WaitingCopiesSideBySideLeaveTheGapsBetweenThem) {
         Copy(client_model, c.x, c.y, c.width, c.height, sources[0].picture, SRCCOPY);
     }
     ExpectClient("after copies side by side");
+}
+
+TEST_F(PendingFillsTest, APictureCopiedOverWaitingFillsKeepsItsPixelsUntilAFillComesAfterIt) {
+    // Red under the mixed picture, which a later red fill partly covers again, then black
+    // beside it: the first fill never reaches the picture, the later one does.
+    const struct {
+        int source, x, y, width, height;
+    } copies[] = {{0, 0, 0, 7, 5}, {0, 5, 3, 7, 5}, {3, 2, 1, 4, 4},  {3, 9, 6, 4, 4},
+                  {0, 4, 3, 2, 2}, {2, 8, 8, 3, 3}, {3, 30, 20, 4, 4}};
+    for (const auto& c : copies) {
+        BitBlt(client, c.x, c.y, c.width, c.height, sources[c.source].dc, 0, 0, SRCCOPY);
+        Copy(client_model, c.x, c.y, c.width, c.height, sources[c.source].picture, SRCCOPY);
+    }
+    ExpectClient("after fills and pictures over them");
 }
 
 TEST_F(PendingFillsTest, MoreCopiesThanWaitAtOnceAreAllMade) {
