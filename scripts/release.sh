@@ -3,7 +3,8 @@
 #   velkor2-VERSION.tar.gz      the source (git archive), with its version in VERSION
 #   velkor2_VERSION_amd64.deb   the program as scripts/play.sh builds it, packaged by CPack
 #   Velkor2-VERSION-win32.zip   Velkor2.exe, README.txt and LICENSE.txt
-#   velkor2-VERSION-web.tar.gz  the static web folder, when the source has the web build
+#   velkor2-VERSION-web.tar.gz  the static web folder with README.md and LICENSE, when the source
+#                               has the web build
 #   SHA256SUMS
 # Everything is built from the source tarball, so what is not committed is not in the release.
 # The version comes from git describe (cmake/version.cmake).
@@ -70,6 +71,8 @@ if [[ -f $src/web/CMakeLists.txt ]]; then
   cmake --build "$work/web" --target velkor2_web -j"$(nproc)" >/dev/null
   [[ -f $work/web/dist/index.html ]] ||
     { echo "release: the web build made no dist/index.html" >&2; exit 1; }
+  # The licence asks for its notice in every copy.
+  cp "$src/README.md" "$src/LICENSE" "$work/web/dist/"
   tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
     --mode=u+rwX,go+rX,go-w \
     --transform="s|^dist|velkor2-$version-web|" -C "$work/web" -cf - dist |

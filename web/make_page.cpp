@@ -1,5 +1,10 @@
 // Makes the page at build time: the menu bar as HTML from the menu resource script, in place
-// of @MENU@ in the page's template, and the icon as an SVG of the game's ball and its mask.
+// of @MENU@ in the page's template, and the icons from the game's ball and its mask: an SVG
+// for the tab, PNGs at the sizes an installed app asks for.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,6 +18,7 @@
 namespace {
 
 constexpr int MENU_RESOURCE = 104;
+constexpr int ICON_SIZES[] = {192, 512};
 
 std::string Escaped(char c) {
     switch (c) {
@@ -83,6 +89,64 @@ std::string IconSvg(const BallPicture& ball) {
     return svg.str();
 }
 
+// zlib comes with node, which runs this maker; the page's own build has none.
+EM_JS(int, Deflate, (const std::uint8_t* bytes, int size, std::uint8_t* out, int room), {
+    const packed = require('zlib').deflateSync(HEAPU8.subarray(bytes, bytes + size), {level : 9});
+    if (packed.length > room) return -1;
+    HEAPU8.set(packed, out);
+    return packed.length;
+});
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string Chunk(const char* kind, const std::string& body) {
+    const std::string typed = kind + body;
+    return BigEndian(static_cast<std::uint32_t>(body.size())) + typed + BigEndian(Crc(typed));
+}
+
+// The ball scaled to `size` square, a pixel of the ball a block, with a margin of one ball pixel
+// as the SVG has; RGBA, transparent off the ball.
+std::string IconPng(const BallPicture& ball, int size) {
+    std::vector<std::uint8_t> rows;
+    const int span = std::max(ball.width, ball.height) + 2;
+    for (int y = 0; y < size; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < size; ++x) {
+            const int bx = x * span / size - 1;
+            const int by = y * span / size - 1;
+            const bool inside = bx >= 0 && by >= 0 && bx < ball.width && by < ball.height;
+            const std::int64_t rgb =
+                inside ? ball.pixels[static_cast<std::size_t>(by) * ball.width + bx] : -1;
+            rows.push_back(rgb < 0 ? 0 : static_cast<std::uint8_t>(rgb >> 16));
+            rows.push_back(rgb < 0 ? 0 : static_cast<std::uint8_t>(rgb >> 8));
+            rows.push_back(rgb < 0 ? 0 : static_cast<std::uint8_t>(rgb));
+            rows.push_back(rgb < 0 ? 0 : 255);
+        }
+    }
+    std::vector<std::uint8_t> packed(rows.size() + 1024);
+    const int length = Deflate(rows.data(), static_cast<int>(rows.size()), packed.data(),
+                               static_cast<int>(packed.size()));
+    if (length < 0) return {};
+    const std::string header = BigEndian(static_cast<std::uint32_t>(size)) +
+                               BigEndian(static_cast<std::uint32_t>(size)) +
+                               std::string{8, 6, 0, 0, 0};  // 8-bit RGBA
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+           Chunk("IDAT", std::string(packed.begin(), packed.begin() + length)) + Chunk("IEND", "");
+}
+
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -128,8 +192,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string folder = argv[2];
-    return WriteFile(folder + "/index.html", html) &&
-                   WriteFile(folder + "/velkor2.svg", IconSvg(ball))
-               ? 0
-               : 1;
+    bool written = WriteFile(folder + "/index.html", html) &&
+                   WriteFile(folder + "/velkor2.svg", IconSvg(ball));
+    for (const int size : ICON_SIZES) {
+        const std::string png = IconPng(ball, size);
+        if (png.empty()) {
+            std::fprintf(stderr, "make_page: the %d-pixel icon did not compress\n", size);
+            return 1;
+        }
+        written = written && WriteFile(folder + "/icon-" + std::to_string(size) + ".png", png);
+    }
+    return written ? 0 : 1;
 }

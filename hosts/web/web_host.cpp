@@ -26,6 +26,9 @@ EM_JS(void, ShowFrame, (const std::uint32_t* pixels, int width, int height),
 
 EM_JS(int, PageHasFocus, (), { return Module.velkor2HasFocus() ? 1 : 0; });
 
+// From here on the page's keys reach the game: what the page says and lets through follows it.
+EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
+
 }  // namespace
 
 WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
@@ -41,6 +44,7 @@ void WebHost::WindowShown() {
     window_alive_ = true;
     if (replay_.Finished()) {
         live_input_ = true;
+        TellPageLiveInput();
         PageActive(PageHasFocus() != 0);
     }
 }
@@ -133,6 +137,7 @@ void WebHost::TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks) 
     if (!replay_.Finished()) return;
     // After the last one, the page takes over from the activation the replay left.
     live_input_ = true;
+    TellPageLiveInput();
     reported_active_ = replay_leaves_active_;
     PageActive(PageHasFocus() != 0);
 }

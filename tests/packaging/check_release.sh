@@ -37,7 +37,7 @@ done
 web=$dist/velkor2-$version-web.tar.gz
 if [[ -f web/CMakeLists.txt ]]; then
   listing=$(tar -tzf "$web" 2>/dev/null) || fail "no web tarball, though there is a web build"
-  for file in index.html velkor2.js velkor2.wasm; do
+  for file in index.html velkor2.js velkor2.wasm README.md LICENSE; do
     grep -qx "velkor2-$version-web/$file" <<<"$listing" || fail "the web tarball has no $file"
   done
   echo "  $(stat -c %s "$web" 2>/dev/null) bytes  ${web#"$PWD/"}"

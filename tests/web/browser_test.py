@@ -10,160 +10,29 @@ level-1 route as natively; no console error and no failed request.
 
 Usage: browser_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
-import base64
-import functools
-import http.server
-import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
-WIDTH, HEIGHT = 592, 660
+from page_session import Browser, Server, run_native as run_program
+
 BANNER = (150, 50, 180, 30)  # x, y, width, height of the start banner
 YELLOW = (255, 255, 0)
 LEVEL_3 = 40005
 
 native, dist, source = sys.argv[1:4]
 scratch = tempfile.mkdtemp(prefix='velkor2-browser-')
-failed_requests = []
 
 
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def log_request(self, code='-', size='-'):
-        if str(code) >= '400':
-            failed_requests.append(f'{self.path}: {code}')
-
-
-def png_pixels(path):
-    """The RGB rows of an 8-bit RGB, non-interlaced PNG, as bytes."""
-    data = open(path, 'rb').read()
-    position, chunks, size = 8, b'', None
-    while position < len(data):
-        length, kind = struct.unpack('>I4s', data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b'IHDR':
-            size = struct.unpack('>II', body[:8])
-            assert body[8:13] == bytes([8, 2, 0, 0, 0]), 'not 8-bit RGB'
-        elif kind == b'IDAT':
-            chunks += body
-        position += 12 + length
-    width, height = size
-    raw, stride, out = zlib.decompress(chunks), width * 3, bytearray()
-    previous = bytearray(stride)
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = row[i - 3] if i >= 3 else 0
-            up, corner = previous[i], previous[i - 3] if i >= 3 else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 255
-            elif kind == 2:
-                row[i] = (row[i] + up) & 255
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        out += row
-        previous = row
-    return (width, height), bytes(out)
-
-
-def run_native(replay_text, name, shots=False, trace=False):
-    """Runs the native program headless on a replay; the shot's pixels and the trace text."""
-    replay = os.path.join(scratch, name + '.replay')
-    with open(replay, 'w') as file:
-        file.write(replay_text)
-    args = [native, '--headless', '--replay', replay]
-    folder = os.path.join(scratch, name)
-    if shots:
-        os.makedirs(folder, exist_ok=True)
-        args += ['--shots', folder]
-    if trace:
-        args += ['--trace', '-']
-    result = subprocess.run(args, capture_output=True, text=True, check=True)
-    pixels = png_pixels(os.path.join(folder, 'shot-0001.png')) if shots else None
-    return pixels, result.stdout
-
-
-class Page:
-    def __init__(self, url, downloads):
-        options = webdriver.ChromeOptions()
-        options.binary_location = '/usr/bin/chromium'
-        flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--user-data-dir=' + tempfile.mkdtemp(dir=scratch)]
-        if os.geteuid() == 0:
-            flags.append('--no-sandbox')
-        for flag in flags:
-            options.add_argument(flag)
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-        self.driver.set_script_timeout(10)
-        self.driver.set_page_load_timeout(20)
-        self.cdp('Emulation.setDeviceMetricsOverride',
-                 width=1280, height=1400, deviceScaleFactor=1, mobile=False)
-        self.cdp('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads)
-        self.driver.get(url)
-        self.wait_for('Module.framesShown >= 1', 'the first frame')
-
-    def cdp(self, command, **arguments):
-        return self.driver.execute_cdp_cmd(command, arguments)
-
-    def js(self, script):
-        return self.driver.execute_script('return ' + script)
-
-    def wait_for(self, condition, what, seconds=10):
-        end = time.time() + seconds
-        while not self.js(condition):
-            if time.time() > end:
-                raise AssertionError('timed out waiting for ' + what)
-            time.sleep(0.02)
-
-    def key(self, kind, key, code, key_code, modifiers=0):
-        self.cdp('Input.dispatchKeyEvent', type=kind, key=key, code=code,
-                 windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code,
-                 modifiers=modifiers)
-
-    def press(self, key, code, key_code, modifiers=0):
-        self.key('rawKeyDown', key, code, key_code, modifiers)
-        self.key('keyUp', key, code, key_code, modifiers)
-
-    def canvas(self):
-        """The canvas's RGB bytes, as the page shows them."""
-        data = self.driver.execute_script('''
-            const canvas = document.getElementById('screen');
-            const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-            const rgb = new Uint8Array(rgba.length / 4 * 3);
-            for (let i = 0, j = 0; i < rgba.length; i += 4) {
-              rgb[j++] = rgba[i]; rgb[j++] = rgba[i + 1]; rgb[j++] = rgba[i + 2];
-            }
-            let text = '';
-            for (let i = 0; i < rgb.length; i += 8192)
-              text += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
-            return [canvas.width, canvas.height, btoa(text)];''')
-        return (data[0], data[1]), base64.b64decode(data[2])
-
-    def trace(self):
-        return self.js("Module.UTF8ToString(Module._web_trace())")
-
-    def last_state(self):
-        lines = self.trace().splitlines()
-        return json.loads(lines[-1]) if lines else {}
+def run_native(replay_text, name, shots=False):
+    """The native program headless on a replay: its first shot's pixels and its trace."""
+    return run_program(native, scratch, replay_text, name, shots)
 
 
 def banner_yellow(pixels):
@@ -190,13 +59,11 @@ def check(ok, what):
 
 
 def main():
-    server = http.server.ThreadingHTTPServer(
-        ('127.0.0.1', 0), functools.partial(Handler, directory=dist))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    downloads = os.path.join(scratch, 'downloads')
-    os.makedirs(downloads)
-    page = Page(f'http://127.0.0.1:{server.server_address[1]}/?trace', downloads)
+    server = Server(dist)
+    page = Browser(scratch, 1280, 1400)
+    downloads = page.downloads
     try:
+        page.open(server.url + '?trace')
         first_native, _ = run_native('velkor2-replay 1\n0 shot\n', 'first', shots=True)
         first_page = page.canvas()
         check(first_page == first_native,
@@ -253,7 +120,7 @@ def main():
         recording = open(path).read() if os.path.exists(path) else ''
         check('keydown 38' in recording and f'command {LEVEL_3}' in recording,
               'the download holds the run so far')
-        _, native_trace = run_native(recording, 'recorded', trace=True)
+        _, native_trace = run_native(recording, 'recorded')
         check(len(native_trace) > 0 and page_trace.startswith(native_trace),
               f'the recording replays natively to the page\'s trace ({native_trace.count(chr(10))} lines)')
 
@@ -295,7 +162,7 @@ def main():
         without_close = os.path.join(scratch, 'climb.replay')
         with open(without_close, 'w') as file:
             file.write(events)
-        _, climb_native = run_native(events, 'climb', trace=True)
+        _, climb_native = run_native(events, 'climb')
         page.driver.find_element(By.ID, 'replay-file').send_keys(without_close)
         page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(climb_native)}',
                       'the replay to play', seconds=20)
@@ -334,13 +201,13 @@ def main():
         page.press('s', 'KeyS', 0x53)
         page.wait_for('document.getElementById("status").textContent != "" && '
                       'Module.UTF8ToString(Module._web_trace()).includes(\'"w":40001\')', 'the quit')
-        check(page.js('document.getElementById("status").textContent') == 'ゲームは終了しました。',
+        check(page.js('document.getElementById("status").textContent') == 'The game has ended.',
               'F10, F, S chooses 終了 and the page says the game has ended')
         frames = page.js('Module.framesShown')
         page.driver.find_element(By.ID, 'new-game').click()
         page.wait_for(f'Module.framesShown > {frames}', 'the new game')
         restarted = page.canvas()
-        _, start_native = run_native('velkor2-replay 1\n', 'start', trace=True)
+        _, start_native = run_native('velkor2-replay 1\n', 'start')
         check(restarted == first_native and page.trace().startswith(start_native),
               'a new game starts afresh, from the first frame and the first trace lines')
 
@@ -365,14 +232,14 @@ def main():
 
         sizes = {name: len(zlib.compress(open(os.path.join(dist, name), 'rb').read(), 9))
                  for name in os.listdir(dist)}
-        check(sum(sizes.values()) < 200 * 1024, f'dist/ is under 200 KB compressed {sizes}')
+        check(sum(sizes.values()) < 100 * 1024, f"dist/ is under 100 KB compressed {sizes}")
 
-        errors = [entry for entry in page.driver.get_log('browser') if entry['level'] == 'SEVERE']
-        check(not errors, 'no console error' + ''.join('\n  ' + e['message'] for e in errors))
-        check(not failed_requests, 'no failed request' + ''.join('\n  ' + r for r in failed_requests))
+        errors = page.console_errors()
+        check(not errors, 'no console error' + ''.join('\n  ' + e for e in errors))
+        check(not server.failed, 'no failed request' + ''.join('\n  ' + r for r in server.failed))
     finally:
-        page.driver.quit()
-        server.shutdown()
+        page.quit()
+        server.stop()
         shutil.rmtree(scratch, ignore_errors=True)
     failures = [what for ok, what in checks if not ok]
     print(f'{len(checks) - len(failures)} of {len(checks)} checks passed')

@@ -1,5 +1,6 @@
-// The page around the game: the canvas, the menu bar, the keyboard, focus, recording and
-// replays. The game itself runs in velkor2.js; this script talks to it through Module.
+// The page around the game: the canvas, the menu bar, the keyboard, touch and gamepads, focus
+// and pausing, recording and replays, pictures, fullscreen, the page's language. The game
+// itself runs in velkor2.js; this script talks to it through Module.
 'use strict';
 
 const WIDTH = 592;
@@ -7,7 +8,60 @@ const HEIGHT = 660;
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', {alpha: false});
 const menubar = document.getElementById('menubar');
+const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
+const pauseMark = document.getElementById('pause-mark');
+const pauseButton = document.getElementById('pause');
+
+// The page's own texts; the game's menu is the game's, as in the window.
+const TEXTS = {
+  ja: {
+    newGame: '新しいゲーム', record: '記録を保存', open: 'リプレイを開く', pause: '一時停止',
+    fullscreen: '全画面', picture: '画像を保存', otherLanguage: 'English', game: 'ゲーム画面',
+    pad: '方向キー', playing: name => name + ' を再生中',
+    replayEnded: name => name + ' の再生が終わりました。ここからはキーボードで操作できます。',
+    ended: 'ゲームは終了しました。', paused: '一時停止中。P で再開します。',
+    share: 'リンクで共有', shared: length => `リンクをコピーしました (${length} 文字)`,
+    badLink: 'リンクのリプレイが壊れています。',
+  },
+  en: {
+    newGame: 'New game', record: 'Save recording', open: 'Open replay', pause: 'Pause',
+    fullscreen: 'Fullscreen', picture: 'Save picture', otherLanguage: '日本語', game: 'The game',
+    pad: 'Arrow keys', playing: name => 'Playing ' + name,
+    replayEnded: name => name + ' has been played; the keyboard has taken over.',
+    ended: 'The game has ended.', paused: 'Paused. P resumes.',
+    share: 'Share link', shared: length => `Link copied (${length} characters)`,
+    badLink: "The link's replay is damaged.",
+  },
+};
+const LANGUAGE_KEY = 'velkor2-language';
+let language = localStorage.getItem(LANGUAGE_KEY) ||
+               ((navigator.languages || [navigator.language]).find(tag => /^(ja|en)\b/.test(tag)) ||
+                'ja').slice(0, 2);
+let status = null;  // [text name, argument] or [null, text shown as it is]
+
+function showStatus() {
+  const [name, argument] = status || [null, ''];
+  const text = name ? TEXTS[language][name] : argument;
+  statusLine.textContent = typeof text === 'function' ? text(argument) : text;
+  if (paused) statusLine.textContent = TEXTS[language].paused;
+}
+
+function setStatus(name, argument = '') {
+  status = [name, argument];
+  showStatus();
+}
+
+function showLanguage() {
+  const texts = TEXTS[language];
+  document.documentElement.lang = language;
+  for (const element of document.querySelectorAll('[data-text]'))
+    element.textContent = texts[element.dataset.text];
+  for (const element of document.querySelectorAll('[data-label]'))
+    element.setAttribute('aria-label', texts[element.dataset.label]);
+  document.getElementById('language').lang = language === 'ja' ? 'en' : 'ja';
+  showStatus();
+}
 
 // Virtual-key codes as the desktop window gives them. Keypad keys follow Num Lock through
 // event.key; letters and digits follow the keyboard layout; the rest go by physical key.
@@ -57,16 +111,23 @@ function wake() {
   resolve();
 }
 
+let image = null;
+let imagePixels = null;
+
 function drawFrame() {
   frameRequested = false;
   if (!frame) return;
   const [pixels, width, height] = frame;
-  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, width * height);
-  const image = context.createImageData(width, height);
-  const target = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < source.length; ++i) {
+  const count = width * height;
+  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, count);
+  // One image for every frame: a new one each time keeps the collector busy.
+  if (!image || image.width !== width || image.height !== height) {
+    image = context.createImageData(width, height);
+    imagePixels = new Uint32Array(image.data.buffer);
+  }
+  for (let i = 0; i < count; ++i) {
     const p = source[i];
-    target[i] = 0xFF000000 | (p & 0xFF) << 16 | p & 0xFF00 | p >> 16 & 0xFF;
+    imagePixels[i] = 0xFF000000 | (p & 0xFF) << 16 | p & 0xFF00 | p >> 16 & 0xFF;
   }
   context.putImageData(image, 0, 0);
   Module.framesShown = (Module.framesShown || 0) + 1;
@@ -86,9 +147,15 @@ var Module = {
     if (!frameRequested) requestAnimationFrame(drawFrame);
     frameRequested = true;
   },
-  velkor2HasFocus: () => document.hasFocus() && !document.hidden,
+  velkor2HasFocus: () => pageActive(),
+  // The replay, if any, is over: the page's keys now reach the game.
+  velkor2LiveInput() {
+    liveInput = true;
+    if (status && status[0] === 'playing') setStatus('replayEnded', status[1]);
+  },
   velkor2Ended() {
-    statusLine.textContent = 'ゲームは終了しました。';
+    liveInput = false;
+    setStatus('ended');
   },
   print: text => console.log(text),
   printErr: text => console.warn(text),
@@ -100,31 +167,93 @@ function send(name, ...values) {
   wake();
 }
 
-// The canvas at the largest whole scale that fits the page.
+// The picture at the largest size that fits beside the page's controls: whole multiples, crisp,
+// from 1x; below it a smooth downscale, which drops no row of pixels.
+const MARGIN = 4;
+
 function fit() {
-  const room = window.innerHeight - menubar.offsetHeight - 64;
-  const scale = Math.max(1, Math.floor(Math.min((window.innerWidth - 16) / WIDTH, room / HEIGHT)));
-  canvas.style.width = WIDTH * scale + 'px';
-  canvas.style.height = HEIGHT * scale + 'px';
+  const room = Math.min((stage.clientWidth - 2 * MARGIN) / WIDTH,
+                        (stage.clientHeight - menubar.offsetHeight - 2 * MARGIN) / HEIGHT);
+  const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
+  canvas.style.width = Math.floor(WIDTH * scale) + 'px';
+  canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
+  canvas.classList.toggle('smooth', scale < 1);
 }
-window.addEventListener('resize', fit);
+new ResizeObserver(fit).observe(stage);
 fit();
 
-// Focus: the game is active while the page has it, and nothing stays held when it leaves.
+// Which sources (the keyboard, touch, gamepads) hold each key: a key goes down for the game when
+// the first takes it, and up once all have let go. The keyboard's repeat is heard again.
+const holders = new Map();     // code -> the sources holding it
+const sourceKeys = new Map();  // touch or pad -> the codes it holds
+
+function pressKey(source, code) {
+  const sources = holders.get(code) || new Set();
+  const heard = [...sources].every(other => other === source);
+  holders.set(code, sources.add(source));
+  if (heard) send('web_key', 1, code);
+}
+
+function releaseKey(source, code) {
+  const sources = holders.get(code);
+  if (!sources || !sources.delete(source) || sources.size) return;
+  holders.delete(code);
+  send('web_key', 0, code);
+}
+
+function holdKeys(source, codes) {
+  const before = sourceKeys.get(source) || new Set();
+  for (const code of before) if (!codes.has(code)) releaseKey(source, code);
+  for (const code of codes) if (!before.has(code)) pressKey(source, code);
+  sourceKeys.set(source, codes);
+}
+
+// Focus: the game is active while the page has it and is not paused, and nothing stays held
+// when it stops being so. A pause is a loss of focus for the game, so a recording holds it.
 const held = new Map();  // physical key -> the code its press sent
+let paused = false;
+let liveInput = false;
+
+function pageActive() {
+  return document.hasFocus() && !document.hidden && !paused;
+}
+
+function takingKeys() {
+  return pageActive() && !openTitle && !menuMode;
+}
 
 function releaseKeys() {
-  for (const code of held.values()) send('web_key', 0, code);
+  for (const [code, sources] of holders) {
+    sources.clear();
+    send('web_key', 0, code);
+  }
+  holders.clear();
+  sourceKeys.clear();
   held.clear();
+  touches.clear();
+  showTouches();
 }
 
 function focusChanged() {
-  const active = document.hasFocus() && !document.hidden;
+  const active = pageActive();
   if (!active) {
     releaseKeys();
     closeMenus();
   }
   send('web_focus', active ? 1 : 0);
+}
+
+function setPaused(pause) {
+  paused = pause;
+  pauseMark.hidden = !paused;
+  pauseButton.setAttribute('aria-pressed', String(paused));
+  showStatus();
+  focusChanged();
+}
+
+// A replay decides when the game is active.
+function togglePause() {
+  if (liveInput) setPaused(!paused);
 }
 window.addEventListener('blur', focusChanged);
 window.addEventListener('focus', focusChanged);
@@ -136,8 +265,16 @@ let openTitle = null;
 let menuMode = false;
 let altAlone = false;
 
+// The menu takes the keys from touch and pads, as it does the keyboard's.
 function setMenuHold() {
-  send('web_menu_open', openTitle || menuMode ? 1 : 0);
+  const open = openTitle || menuMode;
+  if (open) {
+    touches.clear();
+    showTouches();
+    holdKeys('touch', new Set());
+    holdKeys('pad', new Set());
+  }
+  send('web_menu_open', open ? 1 : 0);
 }
 
 function openMenu(title) {
@@ -167,7 +304,7 @@ function enterMenuMode() {
 }
 
 for (const title of titles) {
-  title.addEventListener('mousedown', event => {
+  title.addEventListener('pointerdown', event => {
     event.preventDefault();
     if (openTitle === title) closeMenus(); else openMenu(title);
   });
@@ -179,7 +316,7 @@ for (const item of menubar.querySelectorAll('[data-command]')) {
     send('web_command', Number(item.dataset.command));
   });
 }
-document.addEventListener('mousedown', event => {
+document.addEventListener('pointerdown', event => {
   if (openTitle && !menubar.contains(event.target)) closeMenus();
 });
 
@@ -210,12 +347,28 @@ function menuKey(event) {
   }
 }
 
+// The window's own keys, which the game never hears: F11 or Alt+Enter, F12, P or Pause.
+function hostKey(event) {
+  if (event.key === 'F11' || event.altKey && event.key === 'Enter') {
+    if (!event.repeat) toggleFullscreen();
+  } else if (event.key === 'F12') {
+    if (!event.repeat) savePicture();
+  } else if (event.key === 'Pause' || /^p$/i.test(event.key) && !event.altKey && !event.ctrlKey) {
+    if (!event.repeat) togglePause();
+  } else {
+    return false;
+  }
+  event.preventDefault();
+  return true;
+}
+
 window.addEventListener('keydown', event => {
   if (event.ctrlKey && (event.key === 's' || event.key === 'o')) {
     event.preventDefault();
     if (event.key === 's') saveRecording(); else fileInput.click();
     return;
   }
+  if (!openTitle && !menuMode && hostKey(event)) return;
   if (openTitle || menuMode) {
     event.preventDefault();
     if (!event.repeat) menuKey(event);
@@ -236,7 +389,7 @@ window.addEventListener('keydown', event => {
   if (code === 0) return;
   event.preventDefault();
   held.set(event.code, code);
-  send('web_key', 1, code);
+  pressKey('keyboard', code);
 });
 
 window.addEventListener('keyup', event => {
@@ -248,15 +401,13 @@ window.addEventListener('keyup', event => {
   const code = held.get(event.code);
   if (code === undefined) return;
   held.delete(event.code);
-  send('web_key', 0, code);
+  releaseKey('keyboard', code);
 });
 
-// The recording so far, as a replay file.
-function saveRecording() {
-  const text = Module.UTF8ToString(Module._web_recording());
+function download(blob, name) {
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
-  link.download = 'velkor2.replay';
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
   document.body.appendChild(link);
   link.click();
   link.remove();
@@ -264,9 +415,32 @@ function saveRecording() {
   canvas.focus({preventScroll: true});
 }
 
+// The recording so far, as a replay file.
+function saveRecording() {
+  download(new Blob([Module.UTF8ToString(Module._web_recording())], {type: 'text/plain'}),
+           'velkor2.replay');
+}
+
+// The frame as shown, named by the time as the window names its pictures.
+function savePicture() {
+  const now = new Date();
+  const two = value => String(value).padStart(2, '0');
+  const name = `velkor2-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}-` +
+               `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.png`;
+  canvas.toBlob(blob => download(blob, name), 'image/png');
+}
+
+// The picture centred on black, the page's controls still there on a touch screen.
+function toggleFullscreen() {
+  const change = document.fullscreenElement ? document.exitFullscreen()
+                                            : document.querySelector('main').requestFullscreen();
+  change.catch(() => {});
+  canvas.focus({preventScroll: true});
+}
+
 // A replay from the file picker, dropped on the page or in a link: the game starts again and
 // plays it, then the keyboard takes over.
-function playBytes(bytes, name, playing) {
+function playBytes(bytes, name) {
   const encodedName = new TextEncoder().encode(name + '\0');
   const memory = Module._malloc(bytes.length + encodedName.length + 1);
   Module.HEAPU8.set(bytes, memory);
@@ -274,13 +448,18 @@ function playBytes(bytes, name, playing) {
   const error = Module.UTF8ToString(Module._web_play(memory, bytes.length, memory + bytes.length));
   Module._free(memory);
   wake();
-  statusLine.textContent = error || playing;
+  if (error) {
+    setStatus(null, error);
+  } else {
+    liveInput = false;
+    setPaused(false);
+    setStatus('playing', name);
+  }
   canvas.focus({preventScroll: true});
 }
 
 function play(file) {
-  file.arrayBuffer().then(buffer => playBytes(new Uint8Array(buffer), file.name,
-                                              file.name + ' を再生中'));
+  file.arrayBuffer().then(buffer => playBytes(new Uint8Array(buffer), file.name));
 }
 
 // A shared run travels in the link's fragment, deflated and in base64url, which the browser
@@ -296,19 +475,18 @@ function openLink() {
   if (!location.hash.startsWith(SHARE_PREFIX)) return;
   let packed;
   try {
-    const text = atob(location.hash.slice(SHARE_PREFIX.length).replace(/-/g, '+').replace(/_/g, '/'));
-    packed = Uint8Array.from(text, c => c.charCodeAt(0));
+    const data = location.hash.slice(SHARE_PREFIX.length).replace(/-/g, '+').replace(/_/g, '/');
+    packed = Uint8Array.from(atob(data), c => c.charCodeAt(0));
   } catch (error) {
-    statusLine.textContent = 'リンクのリプレイが壊れています';
+    setStatus('badLink');
     return;
   }
   streamThrough(packed, new DecompressionStream('deflate-raw'))
-    .then(bytes => playBytes(bytes, 'link.replay', 'リンクのリプレイを再生中'))
-    .catch(() => { statusLine.textContent = 'リンクのリプレイが壊れています'; });
+    .then(bytes => playBytes(bytes, 'link.replay'), () => setStatus('badLink'));
 }
 window.addEventListener('hashchange', openLink);
 
-// The run so far as a link to this page; shown, and copied where the browser lets us.
+// The run so far as a link to this page, copied where the browser lets us.
 function share() {
   const text = new TextEncoder().encode(Module.UTF8ToString(Module._web_recording()));
   streamThrough(text, new CompressionStream('deflate-raw')).then(packed => {
@@ -316,7 +494,7 @@ function share() {
     for (const byte of packed) binary += String.fromCharCode(byte);
     const data = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
     Module.sharedLink = location.href.split('#')[0] + SHARE_PREFIX + data;
-    statusLine.textContent = 'リンク (' + Module.sharedLink.length + ' 文字)';
+    setStatus('shared', Module.sharedLink.length);
     if (navigator.clipboard) navigator.clipboard.writeText(Module.sharedLink).catch(() => {});
   });
   canvas.focus({preventScroll: true});
@@ -331,9 +509,22 @@ fileInput.addEventListener('change', () => {
 document.getElementById('record').addEventListener('click', saveRecording);
 document.getElementById('share').addEventListener('click', share);
 document.getElementById('new-game').addEventListener('click', () => {
-  statusLine.textContent = '';
+  liveInput = false;
+  setPaused(false);
+  setStatus(null);
   send('web_new_game');
   canvas.focus({preventScroll: true});
+});
+pauseButton.addEventListener('click', () => {
+  togglePause();
+  canvas.focus({preventScroll: true});
+});
+document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+document.getElementById('picture-button').addEventListener('click', savePicture);
+document.getElementById('language').addEventListener('click', () => {
+  language = language === 'ja' ? 'en' : 'ja';
+  localStorage.setItem(LANGUAGE_KEY, language);
+  showLanguage();
 });
 document.addEventListener('dragover', event => {
   event.preventDefault();
@@ -346,4 +537,85 @@ document.addEventListener('drop', event => {
   if (event.dataTransfer.files.length) play(event.dataTransfer.files[0]);
 });
 
+// Touch: the pad's eight ways by where the finger is (a diagonal presses two arrows, as two keys
+// would), and Enter, X and Z; any number of fingers at once.
+const ARROW_LEFT = 0x25, ARROW_UP = 0x26, ARROW_RIGHT = 0x27, ARROW_DOWN = 0x28;
+const pad = document.getElementById('pad');
+const touches = new Map();  // pointer -> the codes it holds
+
+function padCodes(event, box = pad.getBoundingClientRect()) {
+  const column = Math.floor((event.clientX - box.left) * 3 / box.width);
+  const row = Math.floor((event.clientY - box.top) * 3 / box.height);
+  const codes = [];
+  if (row <= 0) codes.push(ARROW_UP);
+  if (row >= 2) codes.push(ARROW_DOWN);
+  if (column <= 0) codes.push(ARROW_LEFT);
+  if (column >= 2) codes.push(ARROW_RIGHT);
+  return codes;
+}
+
+// The cells of the pad that the arrows held show, and the codes all fingers hold.
+function showTouches() {
+  const codes = new Set([...touches.values()].flat());
+  const arrows = [ARROW_UP, ARROW_DOWN, ARROW_LEFT, ARROW_RIGHT].filter(code => codes.has(code));
+  [...pad.children].forEach((cell, i) => {
+    const way = padCodes({clientX: i % 3, clientY: Math.floor(i / 3)}, {left: 0, top: 0, width: 3, height: 3});
+    cell.classList.toggle('pressed', arrows.length > 0 && String(way) === String(arrows));
+  });
+  for (const button of document.querySelectorAll('#keys button'))
+    button.classList.toggle('pressed', codes.has(Number(button.dataset.code)));
+  return codes;
+}
+
+function touched(event, codes) {
+  event.preventDefault();
+  if (codes && takingKeys()) touches.set(event.pointerId, codes); else touches.delete(event.pointerId);
+  holdKeys('touch', showTouches());
+}
+
+pad.addEventListener('pointerdown', event => {
+  pad.setPointerCapture(event.pointerId);
+  touched(event, padCodes(event));
+});
+pad.addEventListener('pointermove', event => {
+  if (touches.has(event.pointerId)) touched(event, padCodes(event));
+});
+for (const button of document.querySelectorAll('#keys button'))
+  button.addEventListener('pointerdown', event => touched(event, [Number(button.dataset.code)]));
+for (const element of [pad, ...document.querySelectorAll('#keys button')]) {
+  for (const name of ['pointerup', 'pointercancel', 'lostpointercapture'])
+    element.addEventListener(name, event => touched(event, null));
+  element.addEventListener('contextmenu', event => event.preventDefault());
+}
+
+// Gamepads, as the window maps them: the d-pad and the left stick past half as the arrows, A or
+// Start as Enter, the right shoulder X, the left shoulder Z. Polled while any is plugged in.
+const PAD_BUTTONS = [[0, 0x0D], [9, 0x0D], [5, 0x58], [4, 0x5A], [12, ARROW_UP],
+                     [13, ARROW_DOWN], [14, ARROW_LEFT], [15, ARROW_RIGHT]];
+let padsPolled = false;
+
+function pollPads() {
+  const pads = [...navigator.getGamepads()].filter(Boolean);
+  const codes = new Set();
+  for (const gamepad of takingKeys() ? pads : []) {
+    const pressed = index => gamepad.buttons[index] && gamepad.buttons[index].pressed;
+    for (const [index, code] of PAD_BUTTONS) if (pressed(index)) codes.add(code);
+    const [x = 0, y = 0] = gamepad.axes;
+    if (x < -0.5) codes.add(ARROW_LEFT);
+    if (x > 0.5) codes.add(ARROW_RIGHT);
+    if (y < -0.5) codes.add(ARROW_UP);
+    if (y > 0.5) codes.add(ARROW_DOWN);
+  }
+  holdKeys('pad', codes);
+  padsPolled = pads.length > 0;
+  if (padsPolled) requestAnimationFrame(pollPads);
+}
+window.addEventListener('gamepadconnected', () => {
+  if (!padsPolled) requestAnimationFrame(pollPads);
+  padsPolled = true;
+});
+
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js');
+showLanguage();
+document.querySelector('main').classList.add('ready');
 canvas.focus({preventScroll: true});

@@ -9,10 +9,8 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -63,8 +61,10 @@ class DesktopEndingsTest : public testing::Test {
         EXPECT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
         EXPECT_TRUE(x_.Xdotool("key Return"));
         // Enter has reached the game once the start banner is gone.
-        for (int i = 0; i < 100 && ShowsBanner(x_.Grab(window)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(WaitUntil([&] {
+            const Picture shown = x_.Grab(window);
+            return !shown.pixels.empty() && !ShowsBanner(shown);
+        })) << "Enter did not start the game";
         return game;
     }
 

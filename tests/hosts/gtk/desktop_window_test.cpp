@@ -122,15 +122,14 @@ class DesktopWindowTest : public testing::Test {
                           CLIENT_HEIGHT * scale);
     }
 
-    // The window's client area once `shown` holds for it, or as it stands after a few seconds.
+    // The window's client area once `shown` holds for it, or as it stands at the deadline.
     template <typename Condition>
     Picture GrabWhen(unsigned long window, int scale, Condition shown) {
         Picture picture;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        WaitUntil([&] {
             picture = GrabClientArea(window, scale);
-            if (shown(picture)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return shown(picture);
+        });
         return picture;
     }
 
@@ -139,20 +138,30 @@ class DesktopWindowTest : public testing::Test {
     }
 
     // Below the menu bar (the whole window in fullscreen), `frame` fitted to the space, once
-    // the window shows it or as it stands after a few seconds.
+    // the window shows it or as it stands at the deadline.
     void ExpectFitted(unsigned long window, const Picture& frame, int menu_height,
                       const char* after) {
         Picture below;
         Picture expected;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        const bool fitted = WaitUntil([&] {
             const Picture whole = x_.Grab(window);
             below = whole.Crop(0, menu_height, whole.width, whole.height - menu_height);
             expected = Fitted(frame, below.width, below.height);
-            if (below == expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_TRUE(below == expected)
-            << "after " << after << ": " << below.width << "x" << below.height;
+            return !below.pixels.empty() && below == expected;
+        });
+        EXPECT_TRUE(fitted) << "after " << after << ": " << below.width << "x" << below.height;
+    }
+
+    // Once the window manager has set the window's state, or taken it off, and the window
+    // has left the size it had before.
+    void ExpectState(unsigned long window, const std::string& state, bool on,
+                     XSession::Size before) {
+        EXPECT_TRUE(WaitUntil([&] {
+            const XSession::Size now = x_.WindowSize(window);
+            return x_.WindowStates(window).count(state) == (on ? 1u : 0u) && now.width > 0 &&
+                   (now.width != before.width || now.height != before.height);
+        })) << state
+            << (on ? " not set" : " not taken off");
     }
 
     // Types each key in turn, with time for the menu to open between them.
@@ -183,7 +192,7 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
         const Picture expected = Scaled(first_frame, scale);
         EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
         if (scale == 1) {
-            const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+            const int menu_height = x_.WindowSize(window).height - CLIENT_HEIGHT;
             ASSERT_TRUE(x_.Xdotool("windowsize --sync " + std::to_string(window) + " 700 800"));
             ExpectFitted(window, first_frame, menu_height, "a resize to 700x800");
         }
@@ -224,11 +233,10 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     const pid_t other =
         x_.Launch({"env", "LC_ALL=C", "xmessage", "-geometry", "+200+300", "other"});
     std::string other_window;
-    for (int attempt = 0; attempt < 100 && other_window.empty(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WaitUntil([&] {
         other_window = x_.Output("search --onlyvisible --name '^xmessage$'");
-    }
-    ASSERT_FALSE(other_window.empty()) << "xmessage did not appear";
+        return !other_window.empty();
+    })) << "xmessage did not appear";
     ASSERT_TRUE(x_.Xdotool("keydown Right"));  // held as the focus goes
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + other_window));
@@ -419,7 +427,8 @@ TEST_F(DesktopWindowTest, BrokenSettingsAreSaidInOneLineAndLeftAsTheyAre) {
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     // The defaults: the largest scale whose window fits the 1600x1500 screen.
-    EXPECT_EQ(x_.Grab(window).width, 2 * CLIENT_WIDTH);
+    EXPECT_TRUE(WaitUntil([&] { return x_.WindowSize(window).width == 2 * CLIENT_WIDTH; }))
+        << x_.WindowSize(window).width;
     const std::string icons =
         RunOutput("xprop -len 1000000 -id " + std::to_string(window) + " _NET_WM_ICON");
     for (const char* size : {"Icon (16 x 16)", "Icon (64 x 64)", "Icon (256 x 256)"})
@@ -441,16 +450,12 @@ TEST_F(DesktopWindowTest, AReplayGivesTheSameTraceAtEverySpeed) {
     const std::string headless = FileText(Path("headless.jsonl"));
     for (int speed : {30, 60, 240}) {
         const std::string trace = Path("window-" + std::to_string(speed) + ".jsonl");
-        const auto start = std::chrono::steady_clock::now();
         const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--speed", std::to_string(speed), "--replay",
                                       Path("run.replay"), "--trace", trace});
         ASSERT_EQ(WaitForExit(game, 30), 0) << "speed " << speed;
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        // How long the run takes is the pace's own test's (on a fake clock) and the speed
+        // benchmark's (bench/desktop/speed.sh).
         EXPECT_EQ(FileText(trace), headless) << "speed " << speed;
-        // No tick runs ahead of its slot: 60 ticks at 30 a second take two seconds at least.
-        if (speed == 30) {
-            EXPECT_GT(taken.count(), 1.8);
-        }
     }
 }
 
@@ -471,11 +476,11 @@ TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
     // The saved picture is the game's frame, without the mark.
     Type({"F12"});
     std::vector<std::filesystem::path> saved;
-    for (int attempt = 0; attempt < 100 && saved.empty(); ++attempt) {
+    WaitUntil([&] {
         for (const auto& entry : std::filesystem::directory_iterator(Path("pictures")))
             saved.push_back(entry.path());
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return !saved.empty();
+    });
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].extension(), ".png");
     EXPECT_NE(x_.WindowTitle(window).find(saved[0].string()), std::string::npos);
@@ -518,20 +523,26 @@ TEST_F(ManagedDesktopWindowTest, ThePictureFitsResizedMaximisedAndFullscreen) {
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
-    const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+    const int menu_height = x_.WindowSize(window).height - CLIENT_HEIGHT;
     const std::string id = std::to_string(window);
     ASSERT_TRUE(x_.Xdotool("windowsize --sync " + id + " 1300 " +
                            std::to_string(2 * CLIENT_HEIGHT + menu_height + 40)));
     ExpectFitted(window, first_frame, menu_height, "a resize to 2x and more");
     ASSERT_TRUE(x_.Xdotool("windowsize --sync " + id + " 620 800"));
     ExpectFitted(window, first_frame, menu_height, "a resize to a little over 1x");
+    XSession::Size before = x_.WindowSize(window);
     ASSERT_TRUE(x_.Maximise(window));
+    ExpectState(window, "_NET_WM_STATE_MAXIMIZED_VERT", true, before);
     ExpectFitted(window, first_frame, menu_height, "a maximise");
     Focus(window);
+    before = x_.WindowSize(window);
     Type({"F11"});
+    ExpectState(window, "_NET_WM_STATE_FULLSCREEN", true, before);
     ExpectFitted(window, first_frame, 0, "F11");
-    EXPECT_EQ(x_.Grab(window).height, 1500) << "not fullscreen";
+    EXPECT_EQ(x_.WindowSize(window).height, 1500) << "not fullscreen";
+    before = x_.WindowSize(window);
     Type({"alt+Return"});
+    ExpectState(window, "_NET_WM_STATE_FULLSCREEN", false, before);
     ExpectFitted(window, first_frame, menu_height, "Alt+Enter back from fullscreen");
     EXPECT_TRUE(x_.RequestClose(window));
     EXPECT_EQ(WaitForExit(game, 10), 0);
@@ -549,7 +560,7 @@ TEST_F(ManagedDesktopWindowTest, FullscreenTheMenuIsOneKeyAwayAndItsKeysNeverRea
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
-    const int menu_height = x_.Grab(window).height - CLIENT_HEIGHT;
+    const int menu_height = x_.WindowSize(window).height - CLIENT_HEIGHT;
     Focus(window);
     Type({"F11"});
     ExpectFitted(window, first_frame, 0, "F11");

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -31,6 +32,22 @@ void UseDisplay(const std::string& display) {
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", display.c_str(), 1);
+}
+
+// Xlib's own handler ends the process on any failed request. A window that the window manager
+// reconfigures, or the game unmaps, fails a request now and then (BadMatch from XGetImage):
+// that is noted here, and the caller asks again.
+bool x_request_failed = false;
+
+int NoteXError(::Display*, XErrorEvent*) {
+    x_request_failed = true;
+    return 0;
+}
+
+::Display* Connect(const std::string& display) {
+    XSetErrorHandler(NoteXError);
+    x_request_failed = false;
+    return XOpenDisplay(display.c_str());
 }
 
 std::string CommandOutput(const std::string& command) {
@@ -81,13 +98,10 @@ bool XSession::Start(std::string* error) {
 
 bool XSession::StartWindowManager() {
     window_manager_ = Launch({"openbox", "--sm-disable"});
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string check =
-            CommandOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1");
-        if (check.find("window id") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitUntil([&] {
+        return CommandOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1")
+                   .find("window id") != std::string::npos;
+    });
 }
 
 void XSession::Stop() {
@@ -122,12 +136,12 @@ std::string XSession::Output(const std::string& xdotool_arguments) const {
 }
 
 unsigned long XSession::FindGameWindow() const {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string found = Output("search --onlyvisible --name '^Velkor2$'");
-        if (!found.empty()) return std::stoul(found);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    std::string found;
+    WaitUntil([&] {
+        found = Output("search --onlyvisible --name '^Velkor2$'");
+        return !found.empty();
+    });
+    return found.empty() ? 0 : std::stoul(found);
 }
 
 std::string XSession::WindowTitle(unsigned long window) const {
@@ -135,7 +149,7 @@ std::string XSession::WindowTitle(unsigned long window) const {
 }
 
 bool XSession::Maximise(unsigned long window) const {
-    ::Display* connection = XOpenDisplay(display_.c_str());
+    ::Display* connection = Connect(display_);
     if (connection == nullptr) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -155,7 +169,7 @@ bool XSession::Maximise(unsigned long window) const {
 }
 
 bool XSession::RequestClose(unsigned long window) const {
-    ::Display* connection = XOpenDisplay(display_.c_str());
+    ::Display* connection = Connect(display_);
     if (connection == nullptr) return false;
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -171,25 +185,72 @@ bool XSession::RequestClose(unsigned long window) const {
 
 Picture XSession::Grab(unsigned long window) const {
     Picture picture;
-    ::Display* connection = XOpenDisplay(display_.c_str());
+    ::Display* connection = Connect(display_);
     if (connection == nullptr) return picture;
     XWindowAttributes attributes;
+    XImage* image = nullptr;
     if (XGetWindowAttributes(connection, window, &attributes)) {
-        if (XImage* image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height,
-                                      AllPlanes, ZPixmap)) {
-            picture.width = attributes.width;
-            picture.height = attributes.height;
-            for (int y = 0; y < picture.height; ++y) {
-                for (int x = 0; x < picture.width; ++x) {
-                    picture.pixels.push_back(
-                        static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-                }
+        image = XGetImage(connection, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+                          ZPixmap);
+    }
+    if (image != nullptr && !x_request_failed) {
+        picture.width = attributes.width;
+        picture.height = attributes.height;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                picture.pixels.push_back(
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
             }
-            XDestroyImage(image);
         }
     }
+    if (image != nullptr) XDestroyImage(image);
     XCloseDisplay(connection);
     return picture;
+}
+
+XSession::Size XSession::WindowSize(unsigned long window) const {
+    Size size;
+    ::Display* connection = Connect(display_);
+    if (connection == nullptr) return size;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection, window, &attributes) && !x_request_failed)
+        size = {attributes.width, attributes.height};
+    XCloseDisplay(connection);
+    return size;
+}
+
+std::set<std::string> XSession::WindowStates(unsigned long window) const {
+    std::set<std::string> states;
+    ::Display* connection = Connect(display_);
+    if (connection == nullptr) return states;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_STATE", False), 0,
+                           64, False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+        !x_request_failed && type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            if (char* name = XGetAtomName(connection, atoms[i])) {
+                states.insert(name);
+                XFree(name);
+            }
+        }
+    }
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(connection);
+    return states;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 int WaitForExit(pid_t process, int seconds) {

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,21 +26,33 @@ class XSession {
     bool Xdotool(const std::string& arguments) const;
     // What xdotool prints for these arguments, its first line.
     std::string Output(const std::string& xdotool_arguments) const;
-    // The window titled exactly "Velkor2", waiting up to a few seconds; 0 when none.
+    // The window titled exactly "Velkor2", once it shows; 0 when none came.
     unsigned long FindGameWindow() const;
     std::string WindowTitle(unsigned long window) const;
     // Asks the window manager to maximise the window, as its title bar's button does.
     bool Maximise(unsigned long window) const;
     // Asks the window to close, as its close box does.
     bool RequestClose(unsigned long window) const;
-    // The window's whole picture, menu bar included.
+    // The window's whole picture, menu bar included; empty when the window changed under the
+    // request (a window manager reconfiguring it), for the caller to ask again.
     Picture Grab(unsigned long window) const;
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+    // 0 x 0 when it cannot be read.
+    Size WindowSize(unsigned long window) const;
+    // The names of the window's _NET_WM_STATE atoms, as the window manager set them last.
+    std::set<std::string> WindowStates(unsigned long window) const;
 
   private:
     pid_t server_ = 0;
     pid_t window_manager_ = 0;
     std::string display_;
 };
+
+// Polls until `done` holds, up to a deadline that only a hang reaches; false if it never did.
+bool WaitUntil(const std::function<bool()>& done, int seconds = 30);
 
 // Exit status of the process, waiting up to `seconds`; -1 if it had to be killed.
 int WaitForExit(pid_t process, int seconds);
