@@ -215,8 +215,8 @@ def main():
         # page's own Share makes a link that plays the same run again.
         route = os.path.join(source, 'tests/reliability/replays/clear-level-1.replay')
         with open(route) as file:
-            _, route_native = run_native(file.read(), 'route', trace=True)
-        page_address = f'http://127.0.0.1:{server.server_address[1]}/?trace'
+            _, route_native = run_native(file.read(), 'route')
+        page_address = server.url + '?trace'
         link = subprocess.run([native, '--share-link', route, '--page', page_address],
                               capture_output=True, text=True, check=True).stdout.strip()
         for made_by in ('velkor2 --share-link', 'the page\'s Share'):

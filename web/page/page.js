@@ -21,7 +21,7 @@ const TEXTS = {
     pad: '方向キー', playing: name => name + ' を再生中',
     replayEnded: name => name + ' の再生が終わりました。ここからはキーボードで操作できます。',
     ended: 'ゲームは終了しました。', paused: '一時停止中。P で再開します。',
-    share: 'リンクで共有', shared: length => `リンクをコピーしました (${length} 文字)`,
+    share: 'リンクで共有', shared: length => `リンクを作りました (${length} 文字)`,
     badLink: 'リンクのリプレイが壊れています。',
   },
   en: {
@@ -30,7 +30,7 @@ const TEXTS = {
     pad: 'Arrow keys', playing: name => 'Playing ' + name,
     replayEnded: name => name + ' has been played; the keyboard has taken over.',
     ended: 'The game has ended.', paused: 'Paused. P resumes.',
-    share: 'Share link', shared: length => `Link copied (${length} characters)`,
+    share: 'Share link', shared: length => `Link made (${length} characters)`,
     badLink: "The link's replay is damaged.",
   },
 };
@@ -175,8 +175,10 @@ function fit() {
   const room = Math.min((stage.clientWidth - 2 * MARGIN) / WIDTH,
                         (stage.clientHeight - menubar.offsetHeight - 2 * MARGIN) / HEIGHT);
   const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
-  canvas.style.width = Math.floor(WIDTH * scale) + 'px';
-  canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
+  // The height from the width as shown, so that rounding never bends the picture's shape.
+  const width = Math.floor(WIDTH * scale);
+  canvas.style.width = width + 'px';
+  canvas.style.height = Math.floor(width * HEIGHT / WIDTH) + 'px';
   canvas.classList.toggle('smooth', scale < 1);
 }
 new ResizeObserver(fit).observe(stage);
@@ -486,7 +488,7 @@ function openLink() {
 }
 window.addEventListener('hashchange', openLink);
 
-// The run so far as a link to this page, copied where the browser lets us.
+// The run so far as a link to this page, also copied where the browser lets us.
 function share() {
   const text = new TextEncoder().encode(Module.UTF8ToString(Module._web_recording()));
   streamThrough(text, new CompressionStream('deflate-raw')).then(packed => {
