@@ -13,6 +13,7 @@ struct CommandLine {
     std::string record_path;          // empty: no recording
     std::string replay_path;          // empty: no replay; --verify's and --share-link's replay too
     std::string page = "index.html";  // --share-link: the page's address
+    std::string language;             // the menu's, "ja" or "en"; empty: as the settings say
     int demo_level = 0;               // 1 to 3: play that level's built-in route; 0: none
     std::string trace_path;           // empty: no trace; "-" standard output
     std::string shots_folder;         // empty: shots ignored

@@ -119,6 +119,17 @@ const Option OPTIONS[] = {
      "play the built-in shortest route through LEVEL (1 to 3,\n"
      "1 when not given); then the keyboard takes over",
      TakeDemoLevel},
+    {"--lang", "LANG", "a language LANG", LINUX_PROGRAM, Runs::Window, Section::Window,
+     "the menu in English (en) or Japanese (ja, the default); the\n"
+     "game's picture is the same in both",
+     [](std::string_view text, CommandLine* parsed, std::string* error) {
+         if (text != "en" && text != "ja") {
+             *error = "--lang must be en or ja, not '" + std::string(text) + "'";
+             return false;
+         }
+         parsed->language = text;
+         return true;
+     }},
     {"--headless", nullptr, nullptr, EVERY_BUILD, Runs::Either, Section::NoWindow,
      "run the replay given with --replay, or the route of --demo, as\n"
      "fast as possible, then close the game",

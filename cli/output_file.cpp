@@ -13,7 +13,14 @@
 namespace {
 
 int SyncToDisk(std::FILE* file) {
+#ifdef __EMSCRIPTEN__
+    // The node runner's C library syncs nothing (node writes straight to the system), and its
+    // waiting version fails on node's real files.
+    (void)file;
+    return 0;
+#else
     return fsync(fileno(file));
+#endif
 }
 
 // A symbolic link is written through, as editors do, so that a link to a file kept elsewhere

@@ -224,6 +224,7 @@ int RunDesktop(const CommandLine& command_line) {
     options.unpaced = command_line.unpaced;
     options.speed = command_line.speed;
     options.scale = command_line.scale;
+    options.language = command_line.language;
     options.replay = replaying ? &replay : nullptr;
     options.recorder = recording ? &recorder : nullptr;
     options.trace = tracing ? &trace_writer : nullptr;

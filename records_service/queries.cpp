@@ -31,6 +31,10 @@ const std::vector<Migration>& Migrations() {
          "clock_left BIGINT NOT NULL, fresh INTEGER NOT NULL, live INTEGER NOT NULL, "
          "created_ms BIGINT NOT NULL, UNIQUE (job_id, nth));"
          "CREATE INDEX runs_board ON runs (level, live, outcome, fresh, player, ticks)"},
+        // Counts the verdicts that added runs, so a process can keep a board until it changes.
+        {2,
+         "CREATE TABLE board_version (version BIGINT NOT NULL);"
+         "INSERT INTO board_version VALUES (0)"},
     };
     return migrations;
 }
@@ -75,6 +79,8 @@ const char* const FIND_RUN = "SELECT " RUN_COLUMNS " FROM runs LEFT JOIN (" BEST
 const char* const REPLAY_OF_RUN =
     "SELECT replays.body FROM runs JOIN replays ON replays.sha256 = runs.sha256 "
     "WHERE runs.id = $1";
+const char* const BOARD_VERSION = "SELECT version FROM board_version";
+const char* const NEXT_BOARD_VERSION = "UPDATE board_version SET version = version + 1";
 const char* const BOARD = "SELECT position, id, player, ticks, clock_left, created_ms FROM ("
                           BEST_PER_PLAYER(" AND level = $1 AND live = $2") ") ranked "
                           "ORDER BY position LIMIT $3";

@@ -26,4 +26,6 @@ extern const char* const FINISH_JOB;
 extern const char* const RUNS_OF_JOB;
 extern const char* const FIND_RUN;
 extern const char* const REPLAY_OF_RUN;
+extern const char* const BOARD_VERSION;
+extern const char* const NEXT_BOARD_VERSION;
 extern const char* const BOARD;

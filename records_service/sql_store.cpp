@@ -2,18 +2,21 @@
 
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "records_service/queries.h"
 
-const Dialect SQLITE = {"INTEGER PRIMARY KEY", "BLOB", "BEGIN IMMEDIATE", "", false, 64};
+const Dialect SQLITE = {"INTEGER PRIMARY KEY", "BLOB", "BEGIN IMMEDIATE", "", false, 64, true};
 const Dialect POSTGRESQL = {"BIGSERIAL PRIMARY KEY",
                             "BYTEA",
                             "BEGIN",
                             "SELECT pg_advisory_xact_lock(2718281828)",
                             true,
-                            32};
+                            32,
+                            false};
 
 namespace {
 
@@ -39,7 +42,7 @@ class SqlStore : public Store {
     SqlStore(const Dialect& dialect, Connect connect)
         : dialect_(dialect), connect_(std::move(connect)) {
         Lease connection(*this);
-        Transaction transaction(*connection, dialect_.begin_write);
+        Transaction transaction(*this, *connection);
         if (!dialect_.migration_lock.empty())
             connection->Query(dialect_.migration_lock.c_str(), {});
         connection->Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -59,7 +62,7 @@ class SqlStore : public Store {
     Submission Submit(const std::string& sha256, const std::string& body, const std::string& player,
                       std::int64_t now_ms) override {
         Lease connection(*this);
-        Transaction transaction(*connection, dialect_.begin_write);
+        Transaction transaction(*this, *connection);
         connection->Query(INSERT_REPLAY, {sha256, Blob{body}, now_ms});
         auto rows = connection->Query(INSERT_JOB, {sha256, player, now_ms});
         Submission submission{0, rows.empty()};
@@ -72,7 +75,7 @@ class SqlStore : public Store {
     bool WorkOnNextJob(const Verify& verify, std::int64_t now_ms) override {
         Lease connection(*this);
         if (dialect_.lock_jobs) {
-            Transaction transaction(*connection, dialect_.begin_write);
+            Transaction transaction(*this, *connection);
             const Rows rows = connection->Query(
                 "SELECT id FROM jobs WHERE state = 'pending' ORDER BY id LIMIT 1 "
                 "FOR UPDATE SKIP LOCKED",
@@ -85,7 +88,7 @@ class SqlStore : public Store {
         }
         std::int64_t job_id;
         {
-            Transaction transaction(*connection, dialect_.begin_write);
+            Transaction transaction(*this, *connection);
             const Rows rows = connection->Query(
                 "UPDATE jobs SET state = 'running' WHERE id = (SELECT id FROM jobs WHERE "
                 "state = 'pending' ORDER BY id LIMIT 1) RETURNING id",
@@ -97,7 +100,7 @@ class SqlStore : public Store {
         // Verified with no transaction open: the file stays free for other writers meanwhile.
         const TakenJob job = ReadJob(*connection, job_id);
         const Verdict verdict = verify(job.body, job.sha256);
-        Transaction transaction(*connection, dialect_.begin_write);
+        Transaction transaction(*this, *connection);
         WriteVerdict(*connection, job, verdict, now_ms);
         transaction.Commit();
         return true;
@@ -138,11 +141,20 @@ class SqlStore : public Store {
 
     std::vector<BoardEntry> Board(int level, bool live, int limit) override {
         Lease connection(*this);
+        const std::int64_t version = Number(connection->Query(BOARD_VERSION, {}).at(0).at(0));
+        const std::tuple<int, bool, int> key{level, live, limit};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const auto kept = boards_.find(key);
+            if (kept != boards_.end() && kept->second.first == version) return kept->second.second;
+        }
         std::vector<BoardEntry> board;
         for (const auto& row : connection->Query(
                  BOARD, {std::int64_t{level}, std::int64_t{live}, std::int64_t{limit}}))
             board.push_back({Number(row[0]), Number(row[1]), Text(row[2]), Number(row[3]),
                              Number(row[4]), Number(row[5])});
+        std::lock_guard<std::mutex> lock(mutex_);
+        boards_[key] = {version, board};
         return board;
     }
 
@@ -173,6 +185,7 @@ class SqlStore : public Store {
         }
         connection.Query(FINISH_JOB, {job.id, verdict.refusal.empty() ? "done" : "refused",
                                       verdict.refusal, now_ms});
+        if (!verdict.runs.empty()) connection.Query(NEXT_BOARD_VERSION, {});
     }
 
     // A connection of the pool for one call, so calls on several threads run side by side. One
@@ -180,19 +193,33 @@ class SqlStore : public Store {
     class Lease {
       public:
         explicit Lease(SqlStore& store) : store_(store), failures_(std::uncaught_exceptions()) {
-            {
-                std::lock_guard<std::mutex> lock(store_.mutex_);
-                if (!store_.idle_.empty()) {
-                    connection_ = std::move(store_.idle_.back());
-                    store_.idle_.pop_back();
-                }
+            std::unique_lock<std::mutex> lock(store_.mutex_);
+            store_.returned_.wait(lock, [&] {
+                return !store_.idle_.empty() || store_.open_ < store_.dialect_.max_connections;
+            });
+            if (!store_.idle_.empty()) {
+                connection_ = std::move(store_.idle_.back());
+                store_.idle_.pop_back();
+                return;
             }
-            if (!connection_) connection_ = store_.connect_();
+            ++store_.open_;
+            lock.unlock();
+            try {
+                connection_ = store_.connect_();
+            } catch (...) {
+                Drop();
+                throw;
+            }
         }
         ~Lease() {
-            if (std::uncaught_exceptions() > failures_) return;
+            if (std::uncaught_exceptions() > failures_) {
+                connection_.reset();
+                Drop();
+                return;
+            }
             std::lock_guard<std::mutex> lock(store_.mutex_);
             store_.idle_.push_back(std::move(connection_));
+            store_.returned_.notify_one();
         }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -214,8 +241,9 @@ class SqlStore : public Store {
     // Rolled back unless committed, so a failed statement leaves nothing half-written.
     class Transaction {
       public:
-        Transaction(SqlConnection& connection, const std::string& begin) : connection_(connection) {
-            connection_.Exec(begin);
+        Transaction(SqlStore& store, SqlConnection& connection) : connection_(connection) {
+            if (store.dialect_.one_writer) writing_ = std::unique_lock<std::mutex>(store.writer_);
+            connection_.Exec(store.dialect_.begin_write);
         }
         ~Transaction() {
             if (done_) return;
@@ -232,16 +260,20 @@ class SqlStore : public Store {
         }
 
       private:
+        std::unique_lock<std::mutex> writing_;
         SqlConnection& connection_;
         bool done_ = false;
     };
 
     const Dialect& dialect_;
     const Connect connect_;
+    std::mutex writer_;
     std::mutex mutex_;
     std::condition_variable returned_;
     std::size_t open_ = 0;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
+    // Boards as last read, with the version of the runs they were read at.
+    std::map<std::tuple<int, bool, int>, std::pair<std::int64_t, std::vector<BoardEntry>>> boards_;
 };
 
 }  // namespace

@@ -20,6 +20,9 @@ struct Dialect {
     bool lock_jobs;
     // Connections a process keeps at most: a PostgreSQL server serves only so many.
     std::size_t max_connections;
+    // True: the process writes one transaction at a time, rather than have the database make
+    // writers wait and retry (SQLite has one writer at a time anyway).
+    bool one_writer;
 };
 
 extern const Dialect SQLITE;

@@ -76,7 +76,8 @@ ChildRun RunChild(const std::string& program, const std::string& folder,
     char* const envp[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LC_ALL=C"),
                           nullptr};
     const pid_t parent = getpid();
-    const pid_t child = fork();
+    // vfork: the service has hundreds of threads, whose page tables fork would copy each time.
+    const pid_t child = vfork();
     if (child == 0) {
         // A service that dies takes its verifications with it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -14,3 +14,5 @@ struct EmbeddedResource {
 const EmbeddedResource* FindBitmapResource(int id);
 // The menu's resource script as UTF-8 text, not NUL-terminated.
 const EmbeddedResource* FindMenuResource(int id);
+// The same menu in English: the same commands and mnemonics, for the Linux window.
+const EmbeddedResource* FindEnglishMenuResource(int id);

@@ -100,8 +100,11 @@ void ScaleInto(const std::uint32_t* pixels, int width, int height, int scale, AV
         auto* row =
             reinterpret_cast<std::uint32_t*>(picture->data[0] + y * scale * picture->linesize[0]);
         const std::uint32_t* source = pixels + static_cast<std::ptrdiff_t>(y) * width;
-        for (int x = 0; x < width; ++x)
-            std::fill_n(row + x * scale, scale, source[x]);
+        if (scale == 1)
+            std::copy_n(source, width, row);  // a whole row at once, not pixel by pixel
+        else
+            for (int x = 0; x < width; ++x)
+                std::fill_n(row + x * scale, scale, source[x]);
         for (int i = 1; i < scale; ++i)
             std::copy_n(picture->data[0] + y * scale * picture->linesize[0], width * scale * 4,
                         picture->data[0] + (y * scale + i) * picture->linesize[0]);

@@ -20,6 +20,12 @@ namespace {
 constexpr int MENU_RESOURCE = 104;
 constexpr int ICON_SIZES[] = {192, 512};
 
+struct MenuSource {
+    const EmbeddedResource* (*find)(int id);
+    const char* language;
+};
+constexpr MenuSource MENUS[] = {{FindMenuResource, "ja"}, {FindEnglishMenuResource, "en"}};
+
 std::string Escaped(char c) {
     switch (c) {
         case '<':
@@ -50,8 +56,9 @@ std::string Label(const std::string& text, std::string* mnemonic) {
     return html;
 }
 
-std::string MenuHtml(const std::vector<MenuEntry>& bar) {
-    std::string html = "<nav id=\"menubar\" role=\"menubar\">\n";
+std::string MenuHtml(const std::vector<MenuEntry>& bar, const char* language) {
+    std::string html = "<nav class=\"menubar\" role=\"menubar\" lang=\"" + std::string(language) +
+                       "\" data-language=\"" + language + "\">\n";
     for (const MenuEntry& popup : bar) {
         std::string key;
         const std::string title = Label(popup.text, &key);
@@ -170,14 +177,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_page: cannot read %s\n", argv[1]);
         return 1;
     }
-    const EmbeddedResource* script = FindMenuResource(MENU_RESOURCE);
-    std::vector<MenuEntry> bar;
+    // Both menus: the page shows the one the player's language setting asks for.
+    std::string menus;
     std::string error;
-    if (script == nullptr ||
-        !ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file,
-                         MENU_RESOURCE, &bar, &error)) {
-        std::fprintf(stderr, "make_page: %s\n", script == nullptr ? "no menu" : error.c_str());
-        return 1;
+    for (const auto& [find, language] : MENUS) {
+        const EmbeddedResource* script = find(MENU_RESOURCE);
+        std::vector<MenuEntry> bar;
+        if (script == nullptr ||
+            !ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size},
+                             script->file, MENU_RESOURCE, &bar, &error)) {
+            std::fprintf(stderr, "make_page: %s\n", script == nullptr ? "no menu" : error.c_str());
+            return 1;
+        }
+        menus += MenuHtml(bar, language);
     }
     std::string html = page.str();
     const std::size_t slot = html.find("@MENU@");
@@ -185,7 +197,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_page: %s has no @MENU@\n", argv[1]);
         return 1;
     }
-    html.replace(slot, 6, MenuHtml(bar));
+    html.replace(slot, 6, menus);
     BallPicture ball;
     if (!LoadBallPicture(&ball, &error)) {
         std::fprintf(stderr, "make_page: %s\n", error.c_str());

@@ -6,6 +6,7 @@
 #include <glib-unix.h>
 
 #include "hosts/gtk/ball_icon.h"
+#include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/key_codes.h"
 #include "hosts/gtk/picture_file.h"
 #include "signals/stop_signals.h"
@@ -94,6 +95,7 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     if (StopSignalDescriptor() >= 0)
         stop_signal_source_ = g_unix_fd_add(StopSignalDescriptor(), G_IO_IN, OnStopSignal, this);
 
+    ForgiveRequestsToGoneWindows();
     focus_.Start(gtk_widget_get_window(window_), &menu_,
                  [this] { return picture_.DrawnOnce() && live_input_; });
 }
@@ -212,7 +214,7 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     }
     if (!window->TakesLiveKeys() || event->hardware_keycode >= window->held_keys_.size())
         return TRUE;
-    const int code = window->KeyCode(event);
+    const int code = window->bindings_.Translate(window->KeyCode(event));
     if (code == 0) return TRUE;
     window->held_keys_[event->hardware_keycode] = static_cast<std::uint8_t>(code);
     window->keys_.Press(KeySource::Keyboard, code);

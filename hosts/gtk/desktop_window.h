@@ -15,6 +15,7 @@
 #include "events/input_event.h"
 #include "hosts/gtk/focus_reports.h"
 #include "hosts/gtk/host_screens.h"
+#include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/key_holders.h"
 #include "hosts/gtk/menu_bar.h"
 #include "hosts/gtk/menu_script.h"
@@ -61,6 +62,9 @@ class DesktopWindow {
     int WindowedScale() const { return picture_.WindowedScale(); }
     bool Fullscreen() const { return fullscreen_; }
 
+    // The player's keys, translated before the game hears them.
+    void BindKeys(const KeyBindings& bindings) { bindings_ = bindings; }
+
     // The keys the game hears held, and which source holds each: a gamepad's go there too.
     KeyHolders& Keys() { return keys_; }
     // Whether a gamepad's keys go to the game now: as the keyboard's, while the window has the
@@ -98,6 +102,7 @@ class DesktopWindow {
     guint stop_signal_source_ = 0;
 
     bool live_input_ = true;
+    KeyBindings bindings_;
     // The code each held key went down with, by hardware keycode, so that its release
     // matches even if Num Lock changed in between; 0 when not held.
     std::array<std::uint8_t, 256> held_keys_{};

@@ -9,3 +9,8 @@
 // From now on a broken connection to the X display calls `lost` with the display's name; the
 // process then exits with the status it returns. Nothing of GTK may be used in it.
 void WatchForDisplayLoss(std::function<int(const std::string& display)> lost);
+
+// Another client may destroy the window while requests to it are on their way: the errors they
+// get (BadWindow, BadDrawable) would make GDK end the program before the close request that
+// follows is handled. From now on every X error that GDK does not trap itself is ignored.
+void ForgiveRequestsToGoneWindows();

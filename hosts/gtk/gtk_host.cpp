@@ -13,6 +13,7 @@
 #include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/gamepads.h"
 #include "hosts/gtk/host_settings.h"
+#include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/menu_script.h"
 #include "pacing/tick_schedule.h"
 #include "replay/replay_cursor.h"
@@ -65,6 +66,13 @@ class GtkHost final : public Host {
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
         if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
+        KeyBindings bindings;
+        std::string error;
+        if (bindings.Bind(settings.keys, &error))
+            window_.BindKeys(bindings);
+        else
+            std::fprintf(stderr, "velkor2: settings %s: %s; the keys are as they always were\n",
+                         MessageText(HostSettingsPath()).c_str(), MessageText(error).c_str());
     }
 
     ~GtkHost() override {
@@ -255,7 +263,16 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
         return nullptr;
     }
     if (options.display_lost) WatchForDisplayLoss(options.display_lost);
-    const EmbeddedResource* script = FindMenuResource(MENU_RESOURCE);
+    HostSettings settings;
+    std::string settings_error;
+    const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
+    if (!settings_read) {
+        std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
+                     MessageText(settings_error).c_str());
+    }
+    const std::string& language = options.language.empty() ? settings.language : options.language;
+    const EmbeddedResource* script =
+        language == "en" ? FindEnglishMenuResource(MENU_RESOURCE) : FindMenuResource(MENU_RESOURCE);
     if (script == nullptr) {
         *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
         return nullptr;
@@ -264,13 +281,6 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
     if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file,
                          MENU_RESOURCE, &menu, error)) {
         return nullptr;
-    }
-    HostSettings settings;
-    std::string settings_error;
-    const bool settings_read = LoadHostSettings(HostSettingsPath(), &settings, &settings_error);
-    if (!settings_read) {
-        std::fprintf(stderr, "velkor2: %s; the defaults are used and the file is left as it is\n",
-                     MessageText(settings_error).c_str());
     }
     return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
 }

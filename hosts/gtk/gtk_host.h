@@ -15,6 +15,7 @@ struct GtkHostOptions {
     int speed = 0;                   // ticks a second; 0: as the settings say, else 60
     int scale = 0;                   // starting magnification; 0: as the settings say, else
                                      // the largest whose window fits the screen
+    std::string language;            // the menu's, "ja" or "en"; empty: as the settings say
     const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
     Recorder* recorder = nullptr;    // nullptr: no recording
     TraceWriter* trace = nullptr;    // nullptr: no trace

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* GROUP = "window";
+constexpr const char* KEYS_GROUP = "keys";
 constexpr int MAX_SCALE = 16;
 // Far above what the window writes; a larger file is not its settings, and reading it whole
 // would hold the window back.
@@ -34,10 +35,35 @@ bool ReadInteger(GKeyFile* file, const char* key, int low, int high, int* value,
     return true;
 }
 
+bool ReadLanguage(GKeyFile* file, std::string* language, std::string* error) {
+    gchar* read = g_key_file_get_string(file, GROUP, "language", nullptr);
+    if (read == nullptr) return true;
+    const std::string text = read;
+    g_free(read);
+    if (!IsMenuLanguage(text)) {
+        *error = "language must be ja or en, not '" + text + "'";
+        return false;
+    }
+    *language = text;
+    return true;
+}
+
+void ReadKeys(GKeyFile* file, HostSettings* settings) {
+    gchar** names = g_key_file_get_keys(file, KEYS_GROUP, nullptr, nullptr);
+    for (gchar** name = names; name != nullptr && *name != nullptr; ++name) {
+        gchar* value = g_key_file_get_string(file, KEYS_GROUP, *name, nullptr);
+        if (value != nullptr) settings->keys.emplace_back(*name, value);
+        g_free(value);
+    }
+    g_strfreev(names);
+}
+
 bool ReadSettings(GKeyFile* file, HostSettings* settings, std::string* error) {
+    ReadKeys(file, settings);
     if (!ReadInteger(file, "scale", 1, MAX_SCALE, &settings->scale, error) ||
         !ReadInteger(file, "speed", MIN_TICKS_PER_SECOND, MAX_TICKS_PER_SECOND, &settings->speed,
-                     error)) {
+                     error) ||
+        !ReadLanguage(file, &settings->language, error)) {
         return false;
     }
     if (!g_key_file_has_key(file, GROUP, "fullscreen", nullptr)) return true;
@@ -50,6 +76,10 @@ bool ReadSettings(GKeyFile* file, HostSettings* settings, std::string* error) {
 }
 
 }  // namespace
+
+bool IsMenuLanguage(const std::string& language) {
+    return language == "ja" || language == "en";
+}
 
 std::string HostSettingsPath() {
     return std::string(g_get_user_config_dir()) + "/velkor2/settings.ini";
@@ -96,6 +126,9 @@ bool SaveHostSettings(const std::string& path, const HostSettings& settings, std
     if (settings.scale != 0) g_key_file_set_integer(file, GROUP, "scale", settings.scale);
     g_key_file_set_boolean(file, GROUP, "fullscreen", settings.fullscreen);
     if (settings.speed != 0) g_key_file_set_integer(file, GROUP, "speed", settings.speed);
+    g_key_file_set_string(file, GROUP, "language", settings.language.c_str());
+    for (const auto& [name, key] : settings.keys)
+        g_key_file_set_string(file, KEYS_GROUP, name.c_str(), key.c_str());
     gchar* text = g_key_file_to_data(file, nullptr, nullptr);
     g_key_file_free(file);
     OutputFile output;

@@ -3,12 +3,20 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct HostSettings {
     int scale = 0;  // 0: none remembered
     bool fullscreen = false;
-    int speed = 0;  // ticks a second; 0: none remembered
+    int speed = 0;                // ticks a second; 0: none remembered
+    std::string language = "ja";  // the menu's: "ja" or "en"
+    // [keys]: a game key's name and the key bound to it, as written.
+    std::vector<std::pair<std::string, std::string>> keys;
 };
+
+// Whether the menu can be shown in `language`.
+bool IsMenuLanguage(const std::string& language);
 
 // Where the settings live: $XDG_CONFIG_HOME/velkor2/settings.ini, or under ~/.config.
 std::string HostSettingsPath();

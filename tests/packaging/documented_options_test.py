@@ -75,7 +75,10 @@ def run_example(command, scratch):
     if {'--headless', '--verify', '--share-link', '--help', '--version'} & set(arguments):
         check(result.returncode == 0, f'{command}: exit {result.returncode}: {result.stderr}')
     else:
-        check(result.returncode == 1 and 'no display' in result.stderr,
+        # Refused for the window alone: no display here, or a build without a window at all
+        # (the source tarball's headless tests).
+        check(result.returncode == 1 and ('no display' in result.stderr or
+                                          'this build has no window' in result.stderr),
               f'{command}: not refused for the display alone: exit {result.returncode}: '
               f'{result.stderr}')
 

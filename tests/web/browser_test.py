@@ -10,6 +10,7 @@ level-1 route as natively; no console error and no failed request.
 
 Usage: browser_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
+import json
 import os
 import shutil
 import subprocess
@@ -20,7 +21,7 @@ import zlib
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Server, run_native as run_program
+from page_session import Browser, Server, run_native as run_program, until
 
 BANNER = (150, 50, 180, 30)  # x, y, width, height of the start banner
 YELLOW = (255, 255, 0)
@@ -87,9 +88,9 @@ def main():
         page.press('3', 'Digit3', 0x33)
         page.wait_for(f'Module.UTF8ToString(Module._web_trace()).includes(\'"w":{LEVEL_3}\')',
                       'レベル３')
-        time.sleep(0.2)
         level_native, _ = run_native(f'velkor2-replay 1\n0 command {LEVEL_3}\n1 shot\n', 'level3',
                                      shots=True)
+        until(lambda: page.canvas() == level_native)
         level_page = page.canvas()
         check(level_page == level_native,
               'after Alt+N, 3 the page shows レベル３ as the native program does'
@@ -99,13 +100,12 @@ def main():
         page.press('Enter', 'Enter', 0x0D)
         page.wait_for('Module.UTF8ToString(Module._web_trace()).includes(\'"game_started":1\')',
                       'the start')
-        time.sleep(0.2)
+        until(lambda: banner_yellow(page.canvas()) == 0)
         check(banner_yellow(page.canvas()) == 0, 'Enter removes the banner')
         before = page.last_state()
         page.key('rawKeyDown', 'ArrowUp', 'ArrowUp', 0x26)
-        time.sleep(0.3)
+        until(lambda: page.last_state()['ball_y'] < before['ball_y'])
         page.key('keyUp', 'ArrowUp', 'ArrowUp', 0x26)
-        time.sleep(0.1)
         after = page.last_state()
         check(after['ball_y'] < before['ball_y'],
               f'a held arrow moves the ball up ({before["ball_y"]} to {after["ball_y"]})')
@@ -113,9 +113,7 @@ def main():
         # The recording, downloaded with Ctrl+S, replays natively to the page's trace so far.
         page.press('s', 'KeyS', 0x53, modifiers=2)
         path = os.path.join(downloads, 'velkor2.replay')
-        end = time.time() + 10
-        while not os.path.exists(path) and time.time() < end:
-            time.sleep(0.05)
+        until(lambda: os.path.exists(path))
         page_trace = page.trace()
         recording = open(path).read() if os.path.exists(path) else ''
         check('keydown 38' in recording and f'command {LEVEL_3}' in recording,
@@ -127,7 +125,8 @@ def main():
         # Hidden behind another tab, the page lets go of held keys and deactivates the game;
         # back in front, it activates it again.
         page.key('rawKeyDown', 'ArrowRight', 'ArrowRight', 0x27)
-        time.sleep(0.1)
+        page.wait_for('Module.UTF8ToString(Module._web_recording()).trim().endsWith("keydown 39")',
+                      'the held key')
         game_tab = page.driver.current_window_handle
         page.driver.switch_to.new_window('tab')
         time.sleep(0.3)
@@ -164,8 +163,9 @@ def main():
             file.write(events)
         _, climb_native = run_native(events, 'climb')
         page.driver.find_element(By.ID, 'replay-file').send_keys(without_close)
-        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(climb_native)}',
-                      'the replay to play', seconds=20)
+        # The trace before the replay may be as long already: wait for the replay's own lines.
+        played = f'Module.UTF8ToString(Module._web_trace()).startsWith({json.dumps(climb_native)})'
+        page.wait_for(played, 'the replay to play')
         check(page.trace().startswith(climb_native), 'an opened replay plays as natively')
 
         # A file dropped on the page: a bad one is refused with the native message, and the
@@ -187,12 +187,15 @@ def main():
         page.wait_for('document.getElementById("status").textContent.includes("bad.replay")',
                       'the refusal')
         shown = page.js('document.getElementById("status").textContent')
-        check(refused.returncode == 2 and shown == refused.stderr.strip(),
-              f'a bad dropped replay is refused as natively: {shown}')
+        check(refused.returncode == 2 and shown == 'Not played: ' + refused.stderr.strip(),
+              f'a bad dropped replay is refused with the native message: {shown}')
         check(page.trace().startswith(trace_before), 'the game goes on after a refused replay')
+        # The same replay again: the trace starts over, shorter than it had grown.
+        grown = len(page.trace())
         drop('climb.replay', events)
-        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(climb_native)}',
-                      'the dropped replay to play', seconds=20)
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length < {grown}',
+                      'the dropped replay to start')
+        page.wait_for(played, 'the dropped replay to play')
         check(page.trace().startswith(climb_native), 'a dropped replay plays as natively')
 
         # F10, then the mnemonics: FILE, 終了 ends the game; a new game starts afresh.
@@ -203,6 +206,16 @@ def main():
                       'Module.UTF8ToString(Module._web_trace()).includes(\'"w":40001\')', 'the quit')
         check(page.js('document.getElementById("status").textContent') == 'The game has ended.',
               'F10, F, S chooses 終了 and the page says the game has ended')
+        # The last frame stays on the canvas, drawn from a copy and never from the freed one.
+        page.driver.execute_async_script(
+            'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));')
+        recording = page.js('Module.UTF8ToString(Module._web_recording())')
+        quit_tick = [line for line in recording.splitlines() if line.endswith(' command 40001')][-1]
+        last_native, _ = run_native(
+            recording.replace(quit_tick, quit_tick.split(' ')[0] + ' shot'), 'last', shots=True)
+        last_page = page.canvas()
+        check(last_page == last_native, 'the ended game\'s canvas shows its native last frame'
+              + ('' if last_page == last_native else ': ' + first_difference(last_page, last_native)))
         frames = page.js('Module.framesShown')
         page.driver.find_element(By.ID, 'new-game').click()
         page.wait_for(f'Module.framesShown > {frames}', 'the new game')

@@ -52,5 +52,31 @@ compare "missing replay" --headless --replay tests/no-such.replay
 compare "trace in a missing folder" --headless --replay tests/game/examples/start-and-climb.replay --trace "$scratch/missing/trace.jsonl"
 compare "trace and recording alike" --record x --trace x
 
+# Outputs get the usual permissions, and a stop signal ends a run as on Linux: one line, 128 plus
+# its number, nothing left behind.
+fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+mkdir "$scratch/outputs"
+(cd "$source" && umask 022 && /usr/bin/node "$runner" --headless \
+  --replay tests/game/examples/start-and-climb.replay --trace "$scratch/outputs/trace.jsonl")
+mode=$(stat -c %a "$scratch/outputs/trace.jsonl")
+[ "$mode" = 644 ] || fail "the trace's mode is $mode, not 644 (umask 022)"
+printf 'velkor2-replay 1\n0 keydown 13\n100000000 close\n' >"$scratch/long.replay"
+for signal in INT TERM; do
+  rm -f "$scratch/outputs/"*
+  /usr/bin/node "$runner" --headless --replay "$scratch/long.replay" \
+    --trace "$scratch/outputs/long.jsonl" 2>"$scratch/err" &
+  run=$!
+  trap 'kill $run 2>/dev/null; rm -rf "$scratch"' EXIT
+  for _ in $(seq 1000); do compgen -G "$scratch/outputs/long.jsonl.partial-*" >/dev/null && break; sleep 0.01; done
+  kill -$signal $run
+  status=0
+  wait $run || status=$?
+  expected=$((128 + $(kill -l $signal)))
+  [ $status = $expected ] || fail "SIG$signal: exit status $status, not $expected"
+  [ "$(cat "$scratch/err")" = "velkor2: interrupted by SIG$signal" ] ||
+    fail "SIG$signal: said '$(head -c 300 "$scratch/err")'"
+  [ -z "$(ls "$scratch/outputs")" ] || fail "SIG$signal: left $(ls "$scratch/outputs")"
+done
+
 echo "$count replays traced, verified and linked and 8 command lines compared, $failures differences"
 [ $failures -eq 0 ]

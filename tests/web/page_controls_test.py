@@ -206,8 +206,14 @@ def host_keys(page):
           'the game did not hear F11')
 
 
+MENU_TITLES = '[...document.querySelectorAll("#menubar .title")].map(title => title.textContent)'
+
+
 def status_line(page):
     status = 'document.getElementById("status").textContent'
+    check(page.js(MENU_TITLES) == [' FILE(f)', '難易度(n)'],
+          'the page in the browser\'s English, the game\'s menu in Japanese, as the window\'s '
+          'until English is chosen')
     page.js('''(() => {
       const transfer = new DataTransfer();
       transfer.items.add(new File(['velkor2-replay 1\\n0 keydown 0x26\\n30 keyup 0x26\\n'], 'short.replay'));
@@ -228,6 +234,8 @@ def status_line(page):
     check(page.js('document.getElementById("new-game").textContent') == '新しいゲーム',
           'the language chosen stays after a reload')
     page.driver.find_element('id', 'language').click()
+    titles = page.js(MENU_TITLES)
+    check(titles == ['File', 'Difficulty (n)'], f'English chosen, the game\'s menu is English {titles}')
     page.driver.execute_script(f'Module._web_command({QUIT})')
     page.wait_for(f'{status} == "The game has ended."', 'the end of the game')
     check(True, 'the status line says the game has ended')

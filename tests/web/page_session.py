@@ -54,6 +54,16 @@ class Server:
         self.httpd.server_close()
 
 
+def until(done, seconds=60):
+    """Polls until done() holds; False at a deadline that only a hang reaches."""
+    end = time.monotonic() + seconds
+    while not done():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.02)
+    return True
+
+
 class Browser:
     """A headless Chromium on a page, at a viewport size, as a desktop or as a touch phone."""
 
@@ -91,13 +101,10 @@ class Browser:
     def js(self, script, *arguments):
         return self.driver.execute_script('return ' + script, *arguments)
 
-    def wait_for(self, condition, what, seconds=20):
+    def wait_for(self, condition, what, seconds=60):
         """Waits for the page's state; the deadline only catches a hang."""
-        end = time.monotonic() + seconds
-        while not self.js(condition):
-            if time.monotonic() > end:
-                raise AssertionError('timed out waiting for ' + what)
-            time.sleep(0.02)
+        if not until(lambda: self.js(condition), seconds):
+            raise AssertionError('timed out waiting for ' + what)
 
     def key(self, kind, key, code, key_code, modifiers=0):
         self.cdp('Input.dispatchKeyEvent', type=kind, key=key, code=code,

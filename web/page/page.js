@@ -7,7 +7,8 @@ const WIDTH = 592;
 const HEIGHT = 660;
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', {alpha: false});
-const menubar = document.getElementById('menubar');
+let menubar = null;  // the menu bar shown, of the two the page holds
+let titles = [];
 const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
 const pauseMark = document.getElementById('pause-mark');
@@ -21,6 +22,7 @@ const TEXTS = {
     pad: '方向キー', playing: name => name + ' を再生中',
     replayEnded: name => name + ' の再生が終わりました。ここからはキーボードで操作できます。',
     ended: 'ゲームは終了しました。', paused: '一時停止中。P で再開します。',
+    refused: error => '再生できません: ' + error,
     share: 'リンクで共有', shared: length => `リンクを作りました (${length} 文字)`,
     badLink: 'リンクのリプレイが壊れています。',
   },
@@ -30,6 +32,7 @@ const TEXTS = {
     pad: 'Arrow keys', playing: name => 'Playing ' + name,
     replayEnded: name => name + ' has been played; the keyboard has taken over.',
     ended: 'The game has ended.', paused: 'Paused. P resumes.',
+    refused: error => 'Not played: ' + error,
     share: 'Share link', shared: length => `Link made (${length} characters)`,
     badLink: "The link's replay is damaged.",
   },
@@ -38,11 +41,11 @@ const LANGUAGE_KEY = 'velkor2-language';
 let language = localStorage.getItem(LANGUAGE_KEY) ||
                ((navigator.languages || [navigator.language]).find(tag => /^(ja|en)\b/.test(tag)) ||
                 'ja').slice(0, 2);
-let status = null;  // [text name, argument] or [null, text shown as it is]
+let status = null;  // [the text's name, its argument], or none
 
 function showStatus() {
-  const [name, argument] = status || [null, ''];
-  const text = name ? TEXTS[language][name] : argument;
+  const [name, argument] = status || [];
+  const text = name ? TEXTS[language][name] : '';
   statusLine.textContent = typeof text === 'function' ? text(argument) : text;
   if (paused) statusLine.textContent = TEXTS[language].paused;
 }
@@ -117,9 +120,8 @@ let imagePixels = null;
 function drawFrame() {
   frameRequested = false;
   if (!frame) return;
-  const [pixels, width, height] = frame;
+  const [source, width, height] = frame;
   const count = width * height;
-  const source = new Uint32Array(Module.HEAPU8.buffer, pixels, count);
   // One image for every frame: a new one each time keeps the collector busy.
   if (!image || image.width !== width || image.height !== height) {
     image = context.createImageData(width, height);
@@ -143,7 +145,13 @@ var Module = {
     wakeTimer = setTimeout(wake, milliseconds);
   },
   velkor2Show(pixels, width, height) {
-    frame = [pixels, width, height];
+    // Copied now: by the next animation frame the game may have drawn over, traded or freed
+    // the buffer.
+    const count = width * height;
+    if (!frame || frame[0].length !== count) frame = [new Uint32Array(count), width, height];
+    frame[0].set(new Uint32Array(Module.HEAPU8.buffer, pixels, count));
+    frame[1] = width;
+    frame[2] = height;
     if (!frameRequested) requestAnimationFrame(drawFrame);
     frameRequested = true;
   },
@@ -181,6 +189,22 @@ function fit() {
   canvas.style.height = Math.floor(width * HEIGHT / WIDTH) + 'px';
   canvas.classList.toggle('smooth', scale < 1);
 }
+// The game's menu as the window's: Japanese unless the player has chosen English.
+function showMenu() {
+  const wanted = localStorage.getItem(LANGUAGE_KEY) === 'en' ? 'en' : 'ja';
+  for (const bar of document.querySelectorAll('nav.menubar')) {
+    bar.hidden = bar.dataset.language !== wanted;
+    if (bar.hidden) {
+      bar.removeAttribute('id');
+      continue;
+    }
+    bar.id = 'menubar';
+    menubar = bar;
+    titles = [...bar.querySelectorAll('.title')];
+  }
+}
+
+showMenu();
 new ResizeObserver(fit).observe(stage);
 fit();
 
@@ -262,7 +286,6 @@ window.addEventListener('focus', focusChanged);
 document.addEventListener('visibilitychange', focusChanged);
 
 // The menu bar: mnemonics with Alt, F10 or Alt alone to enter it; items send their commands.
-const titles = [...menubar.querySelectorAll('.title')];
 let openTitle = null;
 let menuMode = false;
 let altAlone = false;
@@ -305,14 +328,14 @@ function enterMenuMode() {
   setMenuHold();
 }
 
-for (const title of titles) {
+for (const title of document.querySelectorAll('.menubar .title')) {
   title.addEventListener('pointerdown', event => {
     event.preventDefault();
     if (openTitle === title) closeMenus(); else openMenu(title);
   });
   title.addEventListener('mouseenter', () => { if (openTitle && openTitle !== title) openMenu(title); });
 }
-for (const item of menubar.querySelectorAll('[data-command]')) {
+for (const item of document.querySelectorAll('.menubar [data-command]')) {
   item.addEventListener('click', () => {
     closeMenus();
     send('web_command', Number(item.dataset.command));
@@ -451,7 +474,7 @@ function playBytes(bytes, name) {
   Module._free(memory);
   wake();
   if (error) {
-    setStatus(null, error);
+    setStatus('refused', error);
   } else {
     liveInput = false;
     setPaused(false);
@@ -513,7 +536,8 @@ document.getElementById('share').addEventListener('click', share);
 document.getElementById('new-game').addEventListener('click', () => {
   liveInput = false;
   setPaused(false);
-  setStatus(null);
+  status = null;
+  showStatus();
   send('web_new_game');
   canvas.focus({preventScroll: true});
 });
@@ -524,9 +548,12 @@ pauseButton.addEventListener('click', () => {
 document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 document.getElementById('picture-button').addEventListener('click', savePicture);
 document.getElementById('language').addEventListener('click', () => {
+  closeMenus();
   language = language === 'ja' ? 'en' : 'ja';
   localStorage.setItem(LANGUAGE_KEY, language);
   showLanguage();
+  showMenu();
+  fit();
 });
 document.addEventListener('dragover', event => {
   event.preventDefault();

@@ -133,6 +133,12 @@ class DesktopWindowTest : public testing::Test {
         return picture;
     }
 
+    // Whether the start banner goes within a few seconds.
+    bool RunStarted(unsigned long window) {
+        return !ShowsBanner(
+            GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); }));
+    }
+
     Picture GrabWhenEqual(unsigned long window, const Picture& expected, int scale = 1) {
         return GrabWhen(window, scale, [&](const Picture& picture) { return picture == expected; });
     }
@@ -220,9 +226,7 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
         << "the level caption did not change";
 
     Type({"Return"});
-    EXPECT_FALSE(ShowsBanner(GrabWhen(window, 1, [](const Picture& picture) {
-        return !ShowsBanner(picture);
-    }))) << "the run did not start";
+    EXPECT_TRUE(RunStarted(window)) << "the run did not start";
     ASSERT_TRUE(x_.Xdotool("keydown Up"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x_.Xdotool("keyup Up"));
@@ -417,6 +421,65 @@ TEST_F(DesktopWindowTest, F10ThenALetterChoosesTheMenuItem) {
     EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
     Type({"F10", "s"});
     EXPECT_EQ(WaitForExit(game, 10), 0);
+}
+
+// The English menu from the settings or --lang: its own bar, the same letters and commands, the
+// same picture.
+TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
+    const Picture level_three = HeadlessShot("0 command 40005\n1 shot\n");
+    Picture bars[2];
+    const char* const languages[] = {"ja", "en"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(languages[run]);
+        WriteText(Settings(),
+                  std::string("[window]\nscale=1\nfullscreen=false\nspeed=60\nlanguage=") +
+                      (run == 0 ? "en" : "ja") + "\n");
+        const std::string before = FileText(Settings());
+        const pid_t game = x_.Launch(
+            {VELKOR2_PROGRAM, "--lang", languages[run], "--record", Path("played.replay")});
+        const unsigned long window = x_.FindGameWindow();
+        ASSERT_NE(window, 0u);
+        Focus(window);
+        Type({"F10", "n", "3"});
+        EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
+        const Picture whole = x_.Grab(window);
+        bars[run] = whole.Crop(0, 0, whole.width, whole.height - CLIENT_HEIGHT);
+        Type({"F10", "s"});
+        ASSERT_EQ(WaitForExit(game, 10), 0);
+        const std::string recording = FileText(Path("played.replay"));
+        EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
+        EXPECT_NE(recording.find(" command 40001\n"), std::string::npos) << recording;
+        EXPECT_EQ(FileText(Settings()), before) << "--lang was saved";
+    }
+    EXPECT_FALSE(bars[0] == bars[1]) << "the same menu bar in both languages";
+}
+
+// A bound key enters the queue as the game's own, so the recording replays the same anywhere.
+TEST_F(DesktopWindowTest, ABoundKeyIsRecordedAsTheGamesKeyAndReplaysTheSame) {
+    WriteText(Settings(), "[window]\nscale=1\n[keys]\nstart=space\nup=w\n");
+    const pid_t game = x_.Launch(
+        {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    Focus(window);
+    Type({"space"});
+    EXPECT_TRUE(RunStarted(window)) << "space did not start the run";
+    ASSERT_TRUE(x_.Xdotool("keydown w"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x_.Xdotool("keyup w"));
+    Type({"F10", "s"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" keydown 38\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" keyup 38\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find(" keydown 32\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find(" keydown 87\n"), std::string::npos) << recording;
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                          "--trace", Path("replayed.jsonl")}),
+              0);
+    EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl")));
 }
 
 TEST_F(DesktopWindowTest, BrokenSettingsAreSaidInOneLineAndLeftAsTheyAre) {

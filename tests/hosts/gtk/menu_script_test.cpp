@@ -11,15 +11,28 @@ struct ExpectedItem {
     unsigned command;
 };
 
-TEST(MenuScript, ReadsTheGameMenu) {
+using ExpectedMenu = std::vector<std::pair<const char*, std::vector<ExpectedItem>>>;
+
+struct MenuCase {
+    const char* name;
+    const char* script;
+    ExpectedMenu expected;
+};
+
+void PrintTo(const MenuCase& menu, std::ostream* out) {
+    *out << menu.name;
+}
+
+class GameMenuTest : public testing::TestWithParam<MenuCase> {};
+
+// Both languages have the same commands in the same places and the same mnemonics, so a
+// recording made in one replays in the other.
+TEST_P(GameMenuTest, ReadsTheGameMenu) {
     std::vector<MenuEntry> bar;
     std::string error;
-    ASSERT_TRUE(ParseMenuScript(FileText(VELKOR2_MENU_SCRIPT), "menu.rc", 104, &bar, &error))
+    ASSERT_TRUE(ParseMenuScript(FileText(GetParam().script), GetParam().name, 104, &bar, &error))
         << error;
-    const std::vector<std::pair<const char*, std::vector<ExpectedItem>>> expected = {
-        {" FILE(&f)", {{"リセット(&r)", 40002}, {"終了(&s)", 40001}}},
-        {"難易度(&n)", {{"レベル１(&1)", 40003}, {"レベル２(&2)", 40004}, {"レベル３(&3)", 40005}}},
-    };
+    const ExpectedMenu& expected = GetParam().expected;
     ASSERT_EQ(bar.size(), expected.size());
     for (std::size_t p = 0; p < expected.size(); ++p) {
         EXPECT_TRUE(bar[p].popup);
@@ -33,6 +46,21 @@ TEST(MenuScript, ReadsTheGameMenu) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, GameMenuTest,
+    testing::Values(
+        MenuCase{"japanese",
+                 VELKOR2_MENU_SCRIPT,
+                 {{" FILE(&f)", {{"リセット(&r)", 40002}, {"終了(&s)", 40001}}},
+                  {"難易度(&n)",
+                   {{"レベル１(&1)", 40003}, {"レベル２(&2)", 40004}, {"レベル３(&3)", 40005}}}}},
+        MenuCase{"english",
+                 VELKOR2_ENGLISH_MENU_SCRIPT,
+                 {{"&File", {{"&Reset", 40002}, {"Quit (&s)", 40001}}},
+                  {"Difficulty (&n)",
+                   {{"Level &1", 40003}, {"Level &2", 40004}, {"Level &3", 40005}}}}}),
+    [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 TEST(MenuScript, SkipsWhatIsNotTheMenuAsked) {
     const std::string script =

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes velkor2-records_VERSION_amd64.deb in OUT-DIR from a build that holds velkor2-records:
+# the service, its systemd unit (its own user, the database under /var/lib/velkor2-records),
+# its man page and copyright. The game's own package provides the verifier.
+# Usage: packaging/records/build_deb.sh BUILD-DIR OUT-DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "$1")
+out=$(realpath -m "$2")
+version=$("$build/velkor2" --version | awk '{print $NF}')
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+chmod 755 "$stage"
+
+install -D -m 755 -s "$build/velkor2-records" "$stage/usr/bin/velkor2-records"
+install -D -m 644 "$here/velkor2-records.service" "$stage/lib/systemd/system/velkor2-records.service"
+install -d "$stage/usr/share/man/man8" "$stage/usr/share/doc/velkor2-records"
+gzip -9nc "$here/velkor2-records.8" >"$stage/usr/share/man/man8/velkor2-records.8.gz"
+install -m 644 "$build/packaging/copyright" "$stage/usr/share/doc/velkor2-records/copyright"
+install -D -m 755 "$here/postinst" "$stage/DEBIAN/postinst"
+install -m 755 "$here/prerm" "$stage/DEBIAN/prerm"
+
+# The libraries it links, as Debian names their packages.
+mkdir "$stage/debian"
+: >"$stage/debian/control"
+depends=$(cd "$stage" && dpkg-shlibdeps -O -e usr/bin/velkor2-records 2>/dev/null |
+  sed -n 's/^shlibs:Depends=//p')
+cat >"$stage/DEBIAN/control" <<CONTROL
+Package: velkor2-records
+Version: $version
+Architecture: amd64
+Maintainer: The Velkor2 authors <velkor2@example.org>
+Depends: $depends, velkor2 (= $version), adduser
+Section: games
+Priority: optional
+Description: leaderboard of Velkor2 runs, each verified by replaying it
+ An HTTP service that takes replays of Velkor2 runs, plays each back with
+ velkor2 --verify and ranks the runs it computes, on SQLite or PostgreSQL.
+CONTROL
+rm -r "$stage/debian"
+mkdir -p "$out"
+dpkg-deb --root-owner-group --build "$stage" "$out/velkor2-records_${version}_amd64.deb" >/dev/null
+echo "$out/velkor2-records_${version}_amd64.deb"
