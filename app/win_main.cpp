@@ -2,12 +2,11 @@
 #include "app/shell.h"
 #include "game/game_state.h"
 #include "pacing/tick_slot.h"
+#include "resources/resource_ids.h"
 
 HINSTANCE instance_handle = nullptr;
 
 namespace {
-constexpr int MENU_RESOURCE = 104;
-constexpr int ICON_RESOURCE = 103;
 constexpr char CLASS_NAME[] = "Window_Sample";
 }  // namespace
 

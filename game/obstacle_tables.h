@@ -1,5 +1,6 @@
-// Every number of the twelve moving blocks: where they start, the limits they turn at and the
-// tables that steer the roamers. Sliders are 0 to 4, bouncers 5 and 7, wrappers 6 and 8.
+// The twelve moving blocks' tables: where they start, the limits they turn at and the tables
+// that steer the roamers; their steps, divided by the level's divisor, are MoveObstacles'.
+// Sliders are 0 to 4, bouncers 5 and 7, wrappers 6 and 8.
 #pragma once
 
 #include <cstdint>

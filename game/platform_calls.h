@@ -5,5 +5,5 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "winapi/winapi.h"
+#include "winapi/face/winapi.h"
 #endif

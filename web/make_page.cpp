@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "hosts/gtk/ball_picture.h"
-#include "hosts/gtk/menu_script.h"
+#include "icons/ball_picture.h"
 #include "resources/embedded_resources.h"
+#include "resources/menu_script.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
-constexpr int MENU_RESOURCE = 104;
 constexpr int ICON_SIZES[] = {192, 512};
 
 struct MenuSource {

@@ -8,7 +8,7 @@
 
 #include "events/handled_message.h"
 #include "events/input_event.h"
-#include "winapi/winapi.h"
+#include "winapi/face/winapi.h"
 
 class Host {
   public:

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <deque>
 
+#include "events/key_state.h"
 #include "pacing/tick_slot.h"
 #include "winapi/window_layer.h"
 
@@ -21,8 +22,10 @@ BYTE key_state[256];
 std::int64_t loop_ticks = 0;
 std::int64_t paints = 0;
 bool loop_tick_next = false;
-
-constexpr BYTE KEY_HELD = 0x80;
+// Step (3) of a poll has begun and its host may have more due: what it has enters one event at
+// a time as the loop takes them, still ahead of any paint, so that memory holds one event and
+// not every event due at a tick.
+bool taking_due = false;
 
 // The message each outside event enters the queue as; the argument becomes its wParam.
 struct InputRoute {
@@ -81,6 +84,19 @@ bool TakeQueued(MSG* msg) {
     return false;
 }
 
+// The next of what step (3) found due enters the queue; false once none is left.
+bool TakeNextDue() {
+    // Once the window is gone nothing more reaches it.
+    taking_due = taking_due && MainWindow() != nullptr;
+    InputEvent event;
+    if (taking_due && CurrentHost().NextDue(loop_ticks, &event)) {
+        AppendInput(event);
+        return true;
+    }
+    taking_due = false;
+    return false;
+}
+
 }  // namespace
 
 void ResetMessageQueue() {
@@ -89,6 +105,7 @@ void ResetMessageQueue() {
     loop_ticks = 0;
     paints = 0;
     loop_tick_next = false;
+    taking_due = false;
 }
 
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -110,18 +127,16 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT) {
     if (msg == nullptr) return FALSE;
     for (;;) {
         if (TakeQueued(msg)) return TRUE;
+        if (TakeNextDue()) continue;
         if (HWND window = InvalidWindow()) {
             *msg = {window, WM_PAINT, 0, 0};
             return TRUE;
         }
-        // Once the window is gone nothing more reaches it.
         if (MainWindow() == nullptr) return FALSE;
         // Step (3): what the host has due at this tick enters the queue.
         CurrentHost().BeginPoll(loop_ticks);
-        InputEvent event;
-        while (CurrentHost().NextDue(loop_ticks, &event))
-            AppendInput(event);
-        if (queue.empty()) return FALSE;
+        taking_due = true;
+        if (!TakeNextDue()) return FALSE;
     }
 }
 
@@ -144,7 +159,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL WaitMessage() {
-    if (!queue.empty() || InvalidWindow() != nullptr) return TRUE;
+    if (!queue.empty() || TakeNextDue() || InvalidWindow() != nullptr) return TRUE;
     if (MainWindow() == nullptr) return FALSE;
     InputEvent event;
     if (CurrentHost().WaitForInput(loop_ticks, &event)) AppendInput(event);

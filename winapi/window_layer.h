@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "winapi/client_size.h"
+#include "winapi/face/winapi.h"
 #include "winapi/host.h"
-#include "winapi/winapi.h"
 
 struct PlatformWindow {
     WNDPROC procedure = nullptr;
@@ -31,6 +31,7 @@ HWND InvalidWindow();
 // Background colour of a brush from GetStockObject; false for any other brush.
 bool StockBrushColour(HBRUSH brush, std::uint32_t* rgb);
 
-// Forgets every class, window, queued message, counter and held key. For tests.
+// Forgets every class, window, queued message, counter and held key, as a new process would
+// start: for the page's next game, the tests and the fuzz targets.
 void ResetWindowLayer();
 void ResetMessageQueue();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/gtk/ball_icon.h"
-#include "hosts/gtk/ball_picture.h"
+#include "icons/ball_icon.h"
+#include "icons/ball_picture.h"
 
 namespace {
 

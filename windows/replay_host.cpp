@@ -9,12 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 
 #include "app/shell.h"
+#include "events/key_state.h"
 #include "game/game_state.h"
+#include "replay/input_journal.h"
 #include "replay/recorder.h"
-#include "replay/replay_cursor.h"
 #include "replay/trace_writer.h"
 
 namespace {
@@ -23,13 +23,15 @@ constexpr UINT WM_DELIVERY_POINT = WM_APP + 1;
 constexpr UINT WM_EXPOSE_EVENT = WM_APP + 2;
 // Marks the messages the host posts, apart from the same messages that Windows brings live.
 constexpr LPARAM FROM_HOST = 0x56324854;
-constexpr BYTE KEY_HELD = 0x80;
+// The events posted ahead of one delivery point: far below the 10,000 messages a thread's
+// queue holds on Windows, so that a tick with millions due never overflows it.
+constexpr int BATCH = 1000;
 
 struct Host {
     HostOptions options;
-    std::optional<ReplayCursor> cursor;
     std::optional<TraceWriter> trace;
     std::optional<Recorder> recorder;
+    std::optional<InputJournal> journal;
     HHOOK creation_hook = nullptr;
     HWND window = nullptr;
     WNDPROC game_procedure = nullptr;
@@ -40,11 +42,12 @@ struct Host {
     bool started = false;  // the first paint has run
     bool start_activated = false;
     bool close_sent = false;
-    bool waiting = false;  // inactive, nothing to deliver: the loop sits in WaitMessage
-    std::int64_t live_input_tick = -1;
+    bool waiting = false;      // inactive, nothing to deliver: the loop sits in WaitMessage
+    bool taking_due = false;   // a poll's due events are still being posted, batch by batch
     std::uint64_t queued = 0;  // events delivered so far
-    std::deque<InputEvent> held;
+    std::uint64_t queued_at_poll = 0;
     BYTE keys[256] = {};
+    std::string post_error;
     bool recording_written = false;
     std::string record_error;
 };
@@ -52,7 +55,7 @@ struct Host {
 Host* host = nullptr;
 
 bool ReplayFinished() {
-    return !host->cursor || host->cursor->Finished();
+    return !host->journal->ReplayPlaying();
 }
 
 // Live input counts once the replay is over; a headless run has none.
@@ -66,92 +69,97 @@ void PostDeliveryPoint() {
     PostMessageA(host->window, WM_DELIVERY_POINT, 0, 0);
 }
 
-// Posts the message an event stands for, behind what the queue holds, and records it with the
-// tick it entered at.
-void DeliverAt(std::int64_t tick, const InputEvent& event, bool live = false) {
-    if (host->window == nullptr) return;
-    HWND window = host->window;
-    // A shot posts nothing, but counts as delivered: the delivery point comes again after it.
-    ++host->queued;
+// The message an event stands for; WM_NULL for none.
+UINT MessageOf(const InputEvent& event) {
     switch (event.kind) {
         case InputKind::KeyDown:
-            PostMessageA(window, WM_KEYDOWN, event.argument, FROM_HOST);
-            break;
+            return WM_KEYDOWN;
         case InputKind::KeyUp:
-            PostMessageA(window, WM_KEYUP, event.argument, FROM_HOST);
-            break;
+            return WM_KEYUP;
         case InputKind::Command:
-            PostMessageA(window, WM_COMMAND, event.argument, FROM_HOST);
-            break;
+            return WM_COMMAND;
         case InputKind::Activate:
-            PostMessageA(window, WM_ACTIVATEAPP, event.argument, FROM_HOST);
-            break;
+            return WM_ACTIVATEAPP;
         case InputKind::Expose:
-            PostMessageA(window, WM_EXPOSE_EVENT, 0, FROM_HOST);
-            break;
+            return WM_EXPOSE_EVENT;
         case InputKind::Timer:
-            // No mark: DispatchMessage calls a WM_TIMER's lParam as a timer procedure.
-            PostMessageA(window, WM_TIMER, 0, 0);
-            break;
+            return WM_TIMER;
         case InputKind::Close:
-            PostMessageA(window, WM_CLOSE, 0, FROM_HOST);
-            break;
+            return WM_CLOSE;
         case InputKind::Shot:
             // Shots are the headless Linux runner's; a window has none.
             break;
     }
-    if (!host->recorder) return;
-    if (!live) return host->recorder->Add(tick, event);
-    const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
-    host->recorder->AddLive(
-        tick, event, std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count());
+    return WM_NULL;
+}
+
+// Posts the message an event stands for, behind what the queue holds. A queue that refuses it
+// ends the game: an event lost would make it another game.
+void Deliver(const InputEvent& event) {
+    if (host->window == nullptr) return;
+    // A shot posts nothing, but counts as delivered: the delivery point comes again after it.
+    ++host->queued;
+    const UINT message = MessageOf(event);
+    if (message == WM_NULL) return;
+    // No mark on a timer: DispatchMessage calls a WM_TIMER's lParam as a timer procedure.
+    const LPARAM mark = message == WM_TIMER ? 0 : FROM_HOST;
+    if (PostMessageA(host->window, message, event.argument, mark)) return;
+    if (host->post_error.empty())
+        host->post_error = "the message queue refused an event at tick " +
+                           std::to_string(host->loop_ticks) + "; the game was ended";
+    DestroyWindow(host->window);
 }
 
 void CloseOnce() {
     if (host->close_sent) return;
     host->close_sent = true;
-    DeliverAt(host->loop_ticks, {InputKind::Close, 0});
+    Deliver({InputKind::Close, 0});
 }
 
 // Step (3) of the Linux poll, then what its wait would deliver when the loop is about to wait.
+// What is due goes out in batches, each behind a delivery point that brings the next, before
+// anything else: posted messages come ahead of a paint or a tick on Windows.
 void ReachDeliveryPoint() {
-    // A pending paint comes before any delivery; it is the paint the loop would take next.
-    UpdateWindow(host->window);
-    if (!IsWindow(host->window)) return;
     const std::int64_t t = host->loop_ticks;
-    const std::uint64_t queued_before = host->queued;
-    if (host->options.headless && ReplayFinished()) {
-        CloseOnce();
-        return;
+    if (!host->taking_due) {
+        // A pending paint comes before any delivery; it is the paint the loop would take next.
+        UpdateWindow(host->window);
+        if (!IsWindow(host->window)) return;
+        if (host->options.headless && ReplayFinished()) {
+            CloseOnce();
+            return;
+        }
+        host->journal->BeginPoll(t);
+        host->taking_due = true;
+        host->queued_at_poll = host->queued;
     }
     InputEvent event;
-    while (host->cursor && host->cursor->NextDue(t, &event))
-        DeliverAt(t, event);
-    // Live input enters at the first delivery point of each tick, as on Linux.
-    if (t != host->live_input_tick) {
-        host->live_input_tick = t;
-        for (; !host->held.empty(); host->held.pop_front())
-            DeliverAt(t, host->held.front(), true);
+    for (int posted = 0; posted < BATCH; ++posted) {
+        if (!host->journal->NextDue(t, &event)) {
+            host->taking_due = false;
+            break;
+        }
+        Deliver(event);
     }
-    if (host->queued == queued_before && game.app_active != 1) {
+    if (!IsWindow(host->window)) return;
+    if (host->taking_due) {
+        PostDeliveryPoint();
+        return;
+    }
+    if (host->queued == host->queued_at_poll && game.app_active != 1) {
         // The loop waits now; no tick can pass while it does, so the next event comes now,
         // recorded a tick on, as the Linux wait delivers it.
-        if (!ReplayFinished()) {
-            host->cursor->TakeNext(&event);
-            DeliverAt(t + 1, event);
-        } else if (!host->held.empty()) {
-            DeliverAt(t + 1, host->held.front(), true);
-            host->held.pop_front();
-        } else {
+        if (host->journal->TakeForWait(t, &event))
+            Deliver(event);
+        else
             host->waiting = true;
-        }
     }
-    if (host->queued != queued_before) PostDeliveryPoint();
+    if (host->queued != host->queued_at_poll) PostDeliveryPoint();
 }
 
 void Hold(const InputEvent& event) {
     if (!LiveInputOn()) return;
-    host->held.push_back(event);
+    host->journal->AddLive(event);
     if (host->waiting) {
         host->waiting = false;
         PostDeliveryPoint();
@@ -247,7 +255,7 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         case WM_DESTROY: {
             LRESULT result = CallWindowProcA(host->game_procedure, window, message, wparam, lparam);
             host->window = nullptr;
-            host->held.clear();
+            host->journal->WindowGone();
             WriteRecording();
             return result;
         }
@@ -276,13 +284,19 @@ void InstallReplayHost(HostOptions options) {
     static Host installed;
     host = &installed;
     host->options = std::move(options);
-    if (host->options.replay) host->cursor.emplace(*host->options.replay);
     if (host->options.trace != nullptr) host->trace.emplace(host->options.trace, game);
     if (host->options.record != nullptr) {
         host->recorder.emplace(host->options.record);
         host->recorder->NameProgram(VELKOR2_VERSION);
         host->recorder->DescribeHost("windows", host->options.speed);
     }
+    static const Replay NO_REPLAY;
+    host->journal.emplace(
+        host->options.replay ? *host->options.replay : NO_REPLAY,
+        host->recorder ? &*host->recorder : nullptr, [] {
+            const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count();
+        });
     host->creation_hook = SetWindowsHookExA(WH_CBT, WatchCreation, nullptr, GetCurrentThreadId());
 }
 
@@ -296,6 +310,10 @@ bool FinishReplayHost(std::string* error) {
     if (host == nullptr) return true;
     UnhookWindowsHookEx(host->creation_hook);
     WriteRecording();
+    if (!host->post_error.empty()) {
+        *error = host->post_error;
+        return false;
+    }
     if (!host->record_error.empty()) {
         *error = host->record_error;
         return false;

@@ -5,7 +5,7 @@
 #   verify_time.sh PROGRAM SOURCE_DIR [RUNS]   (PROGRAM: velkor2, or the node runner's .js)
 set -euo pipefail
 program=$1 source=$2 runs=${3:-50}
-route=$source/tests/reliability/replays/clear-level-1.replay
+route=$source/resources/routes/clear-level-1.replay
 run=("$program")
 [[ $program == *.js ]] && run=(/usr/bin/node "$program")
 

@@ -5,10 +5,10 @@
 
 #include <glib-unix.h>
 
-#include "hosts/gtk/ball_icon.h"
 #include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/key_codes.h"
 #include "hosts/gtk/picture_file.h"
+#include "icons/ball_icon.h"
 #include "signals/stop_signals.h"
 
 namespace {
@@ -33,18 +33,18 @@ GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogFiel
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
-                             std::deque<InputEvent>* held)
+                             InputJournal* journal)
     : scale_(scale),
       fullscreen_(fullscreen),
-      held_(held),
+      journal_(journal),
       menu_(
           std::move(menu),
-          [held](unsigned command) {
-              held->push_back({InputKind::Command, command});
+          [journal](unsigned command) {
+              journal->AddLive({InputKind::Command, command});
           },
           // The open menu takes the keyboard, so releases would never reach the game.
           [this] { ReleaseHeldKeys(); }),
-      focus_(held, [this] { ReleaseHeldKeys(); }) {}
+      focus_(journal, [this] { ReleaseHeldKeys(); }) {}
 
 DesktopWindow::~DesktopWindow() {
     Close();
@@ -97,7 +97,7 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
 
     ForgiveRequestsToGoneWindows();
     focus_.Start(gtk_widget_get_window(window_), &menu_,
-                 [this] { return picture_.DrawnOnce() && live_input_; });
+                 [this] { return picture_.DrawnOnce() && LiveInput(); });
 }
 
 void DesktopWindow::SetIcons() {
@@ -174,7 +174,7 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
     }
     if (key == GDK_KEY_Pause || (!alt && !control && (key == GDK_KEY_p || key == GDK_KEY_P))) {
         // A replay decides when the game is active.
-        if (live_input_) TogglePause();
+        if (LiveInput()) TogglePause();
         return true;
     }
     return false;
@@ -189,7 +189,7 @@ void DesktopWindow::TogglePause() {
 
 gboolean DesktopWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     // The game decides: the close request goes through its queue like any other input.
-    Self(self)->held_->push_back({InputKind::Close, 0});
+    Self(self)->journal_->AddLive({InputKind::Close, 0});
     return TRUE;
 }
 
@@ -198,7 +198,7 @@ gboolean DesktopWindow::OnStopSignal(gint, GIOCondition, gpointer self) {
     DesktopWindow* window = Self(self);
     // An open menu would hold the loop, and with it the close request.
     window->menu_.Deactivate();
-    window->held_->push_back({InputKind::Close, 0});
+    window->journal_->AddLive({InputKind::Close, 0});
     return G_SOURCE_CONTINUE;
 }
 
@@ -244,12 +244,10 @@ void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
 
 // The game is active while the window has the focus and is not paused.
 void DesktopWindow::ReportActivation() {
-    if (live_input_) focus_.Report(gtk_window_is_active(GTK_WINDOW(window_)) && !screens_.Paused());
+    if (LiveInput()) focus_.Report(gtk_window_is_active(GTK_WINDOW(window_)) && !screens_.Paused());
 }
 
-void DesktopWindow::TakeOverFromReplay(bool game_active) {
-    live_input_ = true;
-    focus_.Assume(game_active);
+void DesktopWindow::TakeOverFromReplay() {
     if (window_ != nullptr) ReportActivation();
 }
 

@@ -7,27 +7,25 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include <gtk/gtk.h>
 
-#include "events/input_event.h"
 #include "hosts/gtk/focus_reports.h"
 #include "hosts/gtk/host_screens.h"
 #include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/key_holders.h"
 #include "hosts/gtk/menu_bar.h"
-#include "hosts/gtk/menu_script.h"
 #include "hosts/gtk/picture_view.h"
 #include "hosts/gtk/window_title.h"
+#include "replay/input_journal.h"
+#include "resources/menu_script.h"
 
 class DesktopWindow {
   public:
-    // What the window brings is appended to `held`, in the order it happened. `scale` is the
+    // What the window brings enters `journal`, in the order it happened. `scale` is the
     // starting magnification, 0 for the largest whose window fits the screen.
-    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
-                  std::deque<InputEvent>* held);
+    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -47,16 +45,14 @@ class DesktopWindow {
     // While a pop-up of the menu is open, or the menu bar has a selected entry.
     bool MenuOpen() const { return menu_.IsOpen(); }
 
-    // Off while a replay plays: keys, focus changes, pausing and uncovering are then ignored;
-    // the menu, the close box, fullscreen and the saved picture still work.
-    void SetLiveInput(bool live) { live_input_ = live; }
     // Live input takes over from a replay that left the game active or not: a focus that
     // differs from that enters as a change, or the game would stay frozen with the focus.
-    void TakeOverFromReplay(bool game_active);
+    void TakeOverFromReplay();
 
     // Whether a key from a live source (the keyboard, a gamepad) goes to the game now: not
-    // while a replay plays or the game is paused. Such keys enter `held` as the keyboard's do.
-    bool TakesLiveKeys() const { return live_input_ && !screens_.Paused(); }
+    // while a replay plays or the game is paused. Such keys enter the journal as the
+    // keyboard's do.
+    bool TakesLiveKeys() const { return LiveInput() && !screens_.Paused(); }
 
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
@@ -70,7 +66,7 @@ class DesktopWindow {
     // Whether a gamepad's keys go to the game now: as the keyboard's, while the window has the
     // focus, no replay plays, the game is not paused and no menu is open.
     bool TakesPadKeys() const {
-        return IsOpen() && TakesLiveKeys() && focus_.ReportedActive() && !MenuOpen();
+        return IsOpen() && TakesLiveKeys() && journal_->ReportedActive() && !MenuOpen();
     }
 
   private:
@@ -82,6 +78,9 @@ class DesktopWindow {
     static void OnMenuClosed(GtkMenuShell*, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
+    // Off while a replay plays: keys, focus changes, pausing and uncovering are then ignored;
+    // the menu, the close box, fullscreen and the saved picture still work.
+    bool LiveInput() const { return !journal_->ReplayPlaying(); }
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
     void TogglePause();
@@ -91,7 +90,7 @@ class DesktopWindow {
 
     int scale_;
     bool fullscreen_;
-    std::deque<InputEvent>* held_;
+    InputJournal* journal_;
 
     GtkWidget* window_ = nullptr;
     HostScreens screens_;
@@ -101,10 +100,11 @@ class DesktopWindow {
     WindowTitle title_;
     guint stop_signal_source_ = 0;
 
-    bool live_input_ = true;
     KeyBindings bindings_;
     // The code each held key went down with, by hardware keycode, so that its release
     // matches even if Num Lock changed in between; 0 when not held.
     std::array<std::uint8_t, 256> held_keys_{};
-    KeyHolders keys_{held_};
+    KeyHolders keys_{[this](const InputEvent& event) {
+        journal_->AddLive(event);
+    }};
 };

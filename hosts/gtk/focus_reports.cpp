@@ -1,7 +1,5 @@
 #include "hosts/gtk/focus_reports.h"
 
-#include <algorithm>
-
 #include "hosts/gtk/menu_bar.h"
 
 void FocusReports::Start(GdkWindow* native, const MenuBar* menu, std::function<bool()> wanted) {
@@ -18,19 +16,9 @@ void FocusReports::Stop() {
 }
 
 void FocusReports::Report(bool active) {
-    if (active == reported_active_) return;
-    reported_active_ = active;
+    if (active == journal_->ReportedActive()) return;
     if (!active) losing_();
-    // Focus that leaves and comes back before the game has heard of it changed nothing.
-    auto& held = *held_;
-    const auto pending = std::find_if(held.rbegin(), held.rend(), [](const InputEvent& event) {
-        return event.kind == InputKind::Activate;
-    });
-    if (pending != held.rend()) {
-        held.erase(std::next(pending).base());
-        return;
-    }
-    held.push_back({InputKind::Activate, active ? 1u : 0u});
+    journal_->ReportFocus(active);
 }
 
 void FocusReports::OnUncovered(void* self, const std::vector<GdkRectangle>& areas) {
@@ -42,12 +30,6 @@ void FocusReports::OnUncovered(void* self, const std::vector<GdkRectangle>& area
     std::vector<GdkRectangle> on_screen;
     for (const GdkRectangle& area : areas)
         on_screen.push_back({area.x + left, area.y + top, area.width, area.height});
-    if (reports->menu_->Covered(on_screen)) return;
-    // Uncovered after the first picture: the game repaints, as it would on Windows. One held
-    // expose stands for any number, as invalid areas merge there.
-    auto& held = *reports->held_;
-    const bool already_held = std::any_of(held.begin(), held.end(), [](const InputEvent& event) {
-        return event.kind == InputKind::Expose;
-    });
-    if (!already_held) held.push_back({InputKind::Expose, 0});
+    // Uncovered after the first picture: the game repaints, as it would on Windows.
+    if (!reports->menu_->Covered(on_screen)) reports->journal_->AddExpose();
 }

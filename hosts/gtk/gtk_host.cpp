@@ -3,7 +3,6 @@
 #include "hosts/gtk/gtk_host.h"
 
 #include <cstdio>
-#include <deque>
 #include <optional>
 
 #include <gtk/gtk.h>
@@ -14,15 +13,14 @@
 #include "hosts/gtk/gamepads.h"
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
-#include "hosts/gtk/menu_script.h"
 #include "pacing/tick_schedule.h"
-#include "replay/replay_cursor.h"
+#include "replay/input_journal.h"
 #include "resources/embedded_resources.h"
+#include "resources/menu_script.h"
+#include "resources/resource_ids.h"
 #include "winapi/gdi/client_surface.h"
 
 namespace {
-
-constexpr int MENU_RESOURCE = 104;
 
 // Pending sources of the main loop, handled without waiting. Bounded, so that a source that is
 // always ready cannot keep the game from its next message.
@@ -50,8 +48,12 @@ class GtkHost final : public Host {
   public:
     GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, HostSettings settings,
             bool save_settings)
-        : window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
-                  settings.fullscreen, &held_),
+        : journal_(
+              options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
+              [] { return g_get_monotonic_time() / 1000; },
+              [this] { window_.TakeOverFromReplay(); }),
+          window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
+                  settings.fullscreen, &journal_),
           unpaced_(options.unpaced),
           scale_given_(options.scale != 0),
           speed_given_(options.speed != 0),
@@ -60,7 +62,6 @@ class GtkHost final : public Host {
                                        : DEFAULT_TICKS_PER_SECOND),
           settings_(settings),
           save_settings_(save_settings),
-          replay_(options.replay != nullptr ? *options.replay : NO_REPLAY),
           recorder_(options.recorder),
           trace_(options.trace),
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
@@ -93,7 +94,6 @@ class GtkHost final : public Host {
     void WindowCreated(const char* title, int client_width, int client_height) override {
         window_.Open(title, client_width, client_height);
         gamepads_.emplace(&window_.Keys(), [this] { return window_.TakesPadKeys(); });
-        window_.SetLiveInput(replay_.Finished());
     }
 
     // Shown only now, so that it is not a white box for as long as the game loads.
@@ -103,7 +103,7 @@ class GtkHost final : public Host {
         SaveSettings();
         gamepads_.reset();
         window_.Close();
-        held_.clear();
+        journal_.WindowGone();
         if (recorder_ == nullptr) return;
         recorder_->Finish(&record_error_);
         recorder_ = nullptr;
@@ -112,37 +112,27 @@ class GtkHost final : public Host {
     void BeginPoll(std::int64_t loop_ticks) override {
         // The first poll of a tick waits for its slot, so that input arriving until then
         // reaches that tick, and its paint is shown at the next refresh.
-        if (loop_ticks != live_input_tick_) WaitUntilTickDue();
+        if (loop_ticks != poll_tick_) WaitUntilTickDue();
+        poll_tick_ = loop_ticks;
         HandlePendingWindowEvents();
         // A menu pulled down holds the loop, as the menu's own loop does on Windows.
         while (window_.IsOpen() && window_.MenuOpen())
             WaitForWindowEvent();
-        // Live input enters only at the first poll of each tick, after a replay's events for
-        // that tick; so the recording replays to the same order of messages.
-        live_input_due_ = loop_ticks != live_input_tick_;
-        live_input_tick_ = loop_ticks;
+        journal_.BeginPoll(loop_ticks);
     }
 
     bool NextDue(std::int64_t loop_ticks, InputEvent* event) override {
-        if (replay_.NextDue(loop_ticks, event)) {
-            TakeReplayEvent(*event, loop_ticks);
-            return true;
-        }
-        return live_input_due_ && TakeHeld(event, loop_ticks);
+        return journal_.NextDue(loop_ticks, event);
     }
 
     bool WaitForInput(std::int64_t loop_ticks, InputEvent* event) override {
-        // One event per wait, as a replay delivers them, recorded one tick on: no tick can
-        // pass while the game waits, so a replay hands it over in a wait too.
-        if (!replay_.Finished()) {
+        // A replay hands its next event over at once; live input is waited for.
+        if (journal_.ReplayPlaying())
             HandlePendingWindowEvents();
-            replay_.TakeNext(event);
-            TakeReplayEvent(*event, loop_ticks + 1);
-            return true;
-        }
-        while (held_.empty() && window_.IsOpen())
-            WaitForWindowEvent();
-        return TakeHeld(event, loop_ticks + 1);
+        else
+            while (!journal_.HasHeld() && window_.IsOpen())
+                WaitForWindowEvent();
+        return journal_.TakeForWait(loop_ticks, event);
     }
 
     // Ticks at the speed on the monotonic clock, whatever the display; the window shows the
@@ -169,7 +159,7 @@ class GtkHost final : public Host {
         // recording is kept.
         trace_->Finish(&trace_error_);
         trace_ = nullptr;
-        held_.push_back({InputKind::Close, 0});
+        journal_.AddLive({InputKind::Close, 0});
     }
 
   private:
@@ -202,25 +192,9 @@ class GtkHost final : public Host {
             std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
     }
 
-    // After the last one, live input takes over from the activation the replay left.
-    void TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks) {
-        if (event.kind == InputKind::Activate) replay_leaves_active_ = event.argument == 1;
-        if (recorder_ != nullptr) recorder_->Add(loop_ticks, event);
-        if (replay_.Finished()) window_.TakeOverFromReplay(replay_leaves_active_);
-    }
-
-    bool TakeHeld(InputEvent* event, std::int64_t loop_ticks) {
-        if (held_.empty()) return false;
-        *event = held_.front();
-        held_.pop_front();
-        if (recorder_ != nullptr)
-            recorder_->AddLive(loop_ticks, *event, g_get_monotonic_time() / 1000);
-        return true;
-    }
-
     static inline const Replay NO_REPLAY{};
 
-    std::deque<InputEvent> held_;
+    InputJournal journal_;
     DesktopWindow window_;
     std::optional<Gamepads> gamepads_;  // while the window is open
     bool unpaced_;
@@ -230,10 +204,7 @@ class GtkHost final : public Host {
     int speed_;
     HostSettings settings_;  // as read at the start
     bool save_settings_;
-    ReplayCursor replay_;
-    bool replay_leaves_active_ = true;  // showing the window made the game active
-    std::int64_t live_input_tick_ = -1;
-    bool live_input_due_ = false;
+    std::int64_t poll_tick_ = -1;
     std::optional<TickSchedule> schedule_;
     int ticks_due_ = 0;
     Recorder* recorder_;

@@ -10,14 +10,12 @@ std::size_t Index(KeySource source) {
 
 void KeyHolders::Press(KeySource source, int code) {
     held_by_[Index(source)].set(static_cast<std::size_t>(code));
-    if (!HeldByAnother(source, code))
-        held_->push_back({InputKind::KeyDown, static_cast<std::uint32_t>(code)});
+    if (!HeldByAnother(source, code)) hear_({InputKind::KeyDown, static_cast<std::uint32_t>(code)});
 }
 
 void KeyHolders::Release(KeySource source, int code) {
     held_by_[Index(source)].reset(static_cast<std::size_t>(code));
-    if (!HeldByAnother(source, code))
-        held_->push_back({InputKind::KeyUp, static_cast<std::uint32_t>(code)});
+    if (!HeldByAnother(source, code)) hear_({InputKind::KeyUp, static_cast<std::uint32_t>(code)});
 }
 
 void KeyHolders::ReleaseAll(KeySource source) {

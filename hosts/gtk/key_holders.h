@@ -4,7 +4,7 @@
 
 #include <array>
 #include <bitset>
-#include <deque>
+#include <functional>
 
 #include "events/input_event.h"
 
@@ -12,8 +12,8 @@ enum class KeySource { Keyboard, Gamepad };
 
 class KeyHolders {
   public:
-    // The key-downs and key-ups the game is to hear are appended to `held`.
-    explicit KeyHolders(std::deque<InputEvent>* held) : held_(held) {}
+    // `hear` takes the key-downs and key-ups the game is to hear.
+    explicit KeyHolders(std::function<void(const InputEvent&)> hear) : hear_(std::move(hear)) {}
 
     // Heard unless another source holds the key already; a source that presses a key it holds
     // again (the keyboard's repeat) is heard again.
@@ -28,6 +28,6 @@ class KeyHolders {
     static constexpr int KEY_CODES = 256;
     bool HeldByAnother(KeySource source, int code) const;
 
-    std::deque<InputEvent>* held_;
+    std::function<void(const InputEvent&)> hear_;
     std::array<std::bitset<KEY_CODES>, 2> held_by_{};
 };

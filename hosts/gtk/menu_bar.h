@@ -8,7 +8,7 @@
 
 #include <gtk/gtk.h>
 
-#include "hosts/gtk/menu_script.h"
+#include "resources/menu_script.h"
 
 class MenuBar {
   public:

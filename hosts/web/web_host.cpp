@@ -32,9 +32,16 @@ EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
 }  // namespace
 
 WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
-    : replay_(replay),
+    : recorder_(nullptr),
+      journal_(
+          replay, &recorder_, [] { return Now() / 1000; },
+          // After the replay the page takes over, from the activation the replay left.
+          [this] {
+              live_input_ = true;
+              TellPageLiveInput();
+              PageActive(PageHasFocus() != 0);
+          }),
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
-      recorder_(nullptr),
       tracing_(tracing),
       state_(state) {
     recorder_.DescribeHost("web", DEFAULT_TICKS_PER_SECOND);
@@ -42,7 +49,7 @@ WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
 
 void WebHost::WindowShown() {
     window_alive_ = true;
-    if (replay_.Finished()) {
+    if (!journal_.ReplayPlaying()) {
         live_input_ = true;
         TellPageLiveInput();
         PageActive(PageHasFocus() != 0);
@@ -51,32 +58,19 @@ void WebHost::WindowShown() {
 
 void WebHost::WindowDestroyed() {
     window_alive_ = false;
-    held_.clear();
+    journal_.WindowGone();
 }
 
 void WebHost::AddLive(const InputEvent& event) {
-    if (live_input_) held_.push_back(event);
+    if (live_input_) journal_.AddLive(event);
 }
 
 void WebHost::PageActive(bool active) {
-    if (!live_input_ || active == reported_active_) return;
-    reported_active_ = active;
-    // Focus that leaves and comes back before the game has heard of it changed nothing.
-    const auto pending = std::find_if(held_.rbegin(), held_.rend(), [](const InputEvent& event) {
-        return event.kind == InputKind::Activate;
-    });
-    if (pending != held_.rend()) {
-        held_.erase(std::next(pending).base());
-        return;
-    }
-    held_.push_back({InputKind::Activate, active ? 1u : 0u});
+    if (live_input_) journal_.ReportFocus(active);
 }
 
 void WebHost::BeginPoll(std::int64_t loop_ticks) {
-    // Live input enters only at the first poll of each tick, after a replay's events for that
-    // tick; so the recording replays to the same order of messages.
-    live_input_due_ = loop_ticks != live_input_tick_;
-    live_input_tick_ = loop_ticks;
+    journal_.BeginPoll(loop_ticks);
 }
 
 bool WebHost::TakeClose(InputEvent* event) {
@@ -87,25 +81,15 @@ bool WebHost::TakeClose(InputEvent* event) {
 }
 
 bool WebHost::NextDue(std::int64_t loop_ticks, InputEvent* event) {
-    if (TakeClose(event)) return true;
-    if (replay_.NextDue(loop_ticks, event)) {
-        TakeReplayEvent(*event, loop_ticks);
-        return true;
-    }
-    return live_input_due_ && TakeHeld(event, loop_ticks);
+    return TakeClose(event) || journal_.NextDue(loop_ticks, event);
 }
 
 bool WebHost::WaitForInput(std::int64_t loop_ticks, InputEvent* event) {
-    // One event per wait, as a replay delivers them, recorded one tick on: no tick can pass
-    // while the game waits, so a replay hands it over in a wait too.
     if (TakeClose(event)) return true;
-    if (replay_.TakeNext(event)) {
-        TakeReplayEvent(*event, loop_ticks + 1);
-        return true;
-    }
-    while (held_.empty() && !close_wanted_)
+    // A replay hands its next event over at once; the page's input is waited for.
+    while (!journal_.ReplayPlaying() && !journal_.HasHeld() && !close_wanted_)
         WaitForPage(-1);
-    return TakeClose(event) || TakeHeld(event, loop_ticks + 1);
+    return TakeClose(event) || journal_.TakeForWait(loop_ticks, event);
 }
 
 void WebHost::WaitForTickSlot() {
@@ -129,23 +113,4 @@ void WebHost::MessageHandled(const HandledMessage& handled) {
     if (!tracing_) return;
     const char* event_name = TraceEventName(handled);
     if (event_name != nullptr) AppendTraceLine(&trace_, event_name, handled, state_);
-}
-
-void WebHost::TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks) {
-    if (event.kind == InputKind::Activate) replay_leaves_active_ = event.argument == 1;
-    recorder_.Add(loop_ticks, event);
-    if (!replay_.Finished()) return;
-    // After the last one, the page takes over from the activation the replay left.
-    live_input_ = true;
-    TellPageLiveInput();
-    reported_active_ = replay_leaves_active_;
-    PageActive(PageHasFocus() != 0);
-}
-
-bool WebHost::TakeHeld(InputEvent* event, std::int64_t loop_ticks) {
-    if (held_.empty()) return false;
-    *event = held_.front();
-    held_.pop_front();
-    recorder_.AddLive(loop_ticks, *event, Now() / 1000);
-    return true;
 }

@@ -3,13 +3,12 @@
 // schedule and waits on the browser's animation frames.
 #pragma once
 
-#include <deque>
 #include <string>
 
 #include "game/game_state.h"
 #include "pacing/tick_schedule.h"
+#include "replay/input_journal.h"
 #include "replay/recorder.h"
-#include "replay/replay_cursor.h"
 #include "winapi/host.h"
 
 class WebHost final : public Host {
@@ -42,23 +41,17 @@ class WebHost final : public Host {
     const std::string& Trace() const { return trace_; }
 
   private:
-    void TakeReplayEvent(const InputEvent& event, std::int64_t loop_ticks);
-    bool TakeHeld(InputEvent* event, std::int64_t loop_ticks);
     bool TakeClose(InputEvent* event);
 
-    std::deque<InputEvent> held_;
-    ReplayCursor replay_;
-    bool replay_leaves_active_ = true;  // showing the window made the game active
+    Recorder recorder_;
+    InputJournal journal_;
+    // The page's input counts once the window is shown and no replay plays.
     bool live_input_ = false;
-    bool reported_active_ = true;
-    std::int64_t live_input_tick_ = -1;
-    bool live_input_due_ = false;
     bool menu_open_ = false;
     bool close_wanted_ = false;
     bool window_alive_ = false;
     TickSchedule schedule_;
     int ticks_owed_ = 0;
-    Recorder recorder_;
     bool tracing_;
     const GameState& state_;
     std::string trace_;

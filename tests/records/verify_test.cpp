@@ -14,7 +14,7 @@ namespace {
 
 struct KnownRun {
     const char* name;
-    const char* replay;  // under tests/
+    const char* replay;  // from tests/
     // The lines --verify prints, each ending in "sha256":" and the file's digest to follow.
     std::vector<std::string> results;
 };
@@ -25,13 +25,13 @@ std::string Result(const std::string& head) {
 
 const KnownRun KNOWN_RUNS[] = {
     {"RouteOfLevel1",
-     "reliability/replays/clear-level-1.replay",
+     "../resources/routes/clear-level-1.replay",
      {Result(R"("level":1,"outcome":"clear","ticks":1497,"clock_left":4000,"fresh":true)")}},
     {"RouteOfLevel2",
-     "reliability/replays/clear-level-2.replay",
+     "../resources/routes/clear-level-2.replay",
      {Result(R"("level":2,"outcome":"clear","ticks":998,"clock_left":3700,"fresh":true)")}},
     {"RouteOfLevel3",
-     "reliability/replays/clear-level-3.replay",
+     "../resources/routes/clear-level-3.replay",
      {Result(R"("level":3,"outcome":"clear","ticks":499,"clock_left":3400,"fresh":true)")}},
     {"CrashIntoABlockRow",
      "records/replays/crash-into-row.replay",

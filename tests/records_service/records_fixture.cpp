@@ -6,7 +6,9 @@
 #include "tests/support/program_run.h"
 
 std::string CommittedReplay(const std::string& name) {
-    return FileText(std::string(COMMITTED_REPLAYS) + "/" + name);
+    // The routes through the levels are the product's; the other replays the tests'.
+    const char* folder = name.starts_with("clear-level-") ? DEMO_ROUTES : COMMITTED_REPLAYS;
+    return FileText(std::string(folder) + "/" + name);
 }
 
 std::vector<nlohmann::json> VerifierLines(const std::string& body) {

@@ -29,8 +29,7 @@ class RouteTest : public testing::TestWithParam<int> {};
 TEST_P(RouteTest, TheBallStaysOnTheScreenToTheGoalAndTheClearBannerShows) {
     const ScratchFolder scratch("route");
     ASSERT_FALSE(scratch.path.empty());
-    const std::string replay =
-        RELIABILITY_REPLAYS "/clear-level-" + std::to_string(GetParam()) + ".replay";
+    const std::string replay = DEMO_ROUTES "/clear-level-" + std::to_string(GetParam()) + ".replay";
     const ProgramRun run = RunIn(scratch.path, VELKOR2_PROGRAM,
                                  "--headless --replay '" + replay + "' --trace - --shots .");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -80,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, RouteTest, testing::Values(1, 2, 3),
 TEST(DemoRouteTest, TheProgramHasEachCommittedRouteBuiltIn) {
     for (int level = 1; level <= 3; ++level) {
         const std::string route =
-            FileText(RELIABILITY_REPLAYS "/clear-level-" + std::to_string(level) + ".replay");
+            FileText(DEMO_ROUTES "/clear-level-" + std::to_string(level) + ".replay");
         ASSERT_FALSE(route.empty()) << level;
         EXPECT_TRUE(DemoRoute(level) == route) << level;
     }

@@ -161,7 +161,7 @@ TEST(VideoRunTest, ADemoVideoHoldsTheClearAfterTheGoal) {
     // The route ends at the goal with a shot of it.
     ProgramRun shot =
         RunIn(scratch.path, PROGRAM,
-              "--headless --replay '" RELIABILITY_REPLAYS "/clear-level-1.replay' --shots shots");
+              "--headless --replay '" DEMO_ROUTES "/clear-level-1.replay' --shots shots");
     ASSERT_EQ(shot.status, 0) << shot.err;
     const auto shots = Entries(scratch.path + "/shots");
     ASSERT_FALSE(shots.empty());

@@ -40,7 +40,8 @@ LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     return result;
 }
 
-// Brings what a test puts in `due` at the poll of its tick, and `on_wait` one at a wait.
+// Brings what a test puts in `due` at the poll of its tick (fixed when the poll begins, as a
+// replay's are), and `on_wait` one at a wait.
 class ScriptHost final : public Host {
   public:
     std::map<std::int64_t, std::deque<InputEvent>> due;
@@ -53,10 +54,12 @@ class ScriptHost final : public Host {
 
     void WindowCreated(const char*, int, int) override {}
     void WindowDestroyed() override {}
-    void BeginPoll(std::int64_t loop_ticks) override { poll_calls.push_back(loop_ticks); }
-    bool NextDue(std::int64_t loop_ticks, InputEvent* event) override {
-        return Take(&due[loop_ticks], event);
+    void BeginPoll(std::int64_t loop_ticks) override {
+        poll_calls.push_back(loop_ticks);
+        polled_ = std::move(due[loop_ticks]);
+        due.erase(loop_ticks);
     }
+    bool NextDue(std::int64_t, InputEvent* event) override { return Take(&polled_, event); }
     bool WaitForInput(std::int64_t, InputEvent* event) override {
         ++waits;
         return Take(&on_wait, event);
@@ -67,6 +70,8 @@ class ScriptHost final : public Host {
     void MessageHandled(const HandledMessage& message) override { handled.push_back(message); }
 
   private:
+    std::deque<InputEvent> polled_;
+
     static bool Take(std::deque<InputEvent>* events, InputEvent* event) {
         if (events->empty()) return false;
         *event = events->front();
@@ -180,7 +185,7 @@ TEST_F(WindowLayerTest, IconsTheClassAsksFor) {
 TEST_F(WindowLayerTest, PollTakesQueuedThenPaintThenDueEvents) {
     HWND window = CreatePainted();
     host.due[0] = {{InputKind::Timer, 0}, {InputKind::Command, 40002}};
-    EXPECT_EQ(Poll(), WM_TIMER);  // one poll asks for all that is due
+    EXPECT_EQ(Poll(), WM_TIMER);  // one poll takes all that is due at its start
     host.due[0] = {{InputKind::KeyDown, 0x25}};
     InvalidateRect(window, nullptr, FALSE);
 

@@ -36,8 +36,8 @@ mkdir -p "$runs"
 # --- traces: every replay run by the exe and by the Linux build, compared whole
 "$random_replays" "$runs" 60 20261223
 for replay in "$source"/tests/game/examples/*.replay "$source"/tests/app/replays/*.replay \
-  "$source"/tests/reliability/replays/*.replay "$source"/tests/windows/replays/*.replay \
-  "$source"/tests/records/replays/*.replay; do
+  "$source"/tests/reliability/replays/*.replay "$source"/resources/routes/*.replay \
+  "$source"/tests/windows/replays/*.replay "$source"/tests/records/replays/*.replay; do
   cp "$replay" "$runs/"
 done
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "winapi/winapi.h"
+#include "winapi/face/winapi.h"
 
 HDC CreateClientSurface(int width, int height);
 void DestroyClientSurface(HDC surface);

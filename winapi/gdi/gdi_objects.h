@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "winapi/winapi.h"
+#include "winapi/face/winapi.h"
 
 enum class GdiKind : std::uint8_t { Free, MemoryDC, ClientSurface, Bitmap };
 

@@ -49,7 +49,9 @@ class GamepadsTest : public testing::Test {
     }
 
     std::deque<InputEvent> held_;
-    KeyHolders keys_{&held_};
+    KeyHolders keys_{[this](const InputEvent& event) {
+        held_.push_back(event);
+    }};
     bool taking_keys_ = true;
     Gamepads pads_{&keys_, [this] {
                        return taking_keys_;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "winapi/face/winapi.h"
 #include "winapi/gdi/client_surface.h"
-#include "winapi/winapi.h"
 
 // A fixture bitmap loaded through LoadImageA under a test-only ID.
 HBITMAP LoadFixture(int id, int width, int height, const std::vector<std::uint8_t>& indices);

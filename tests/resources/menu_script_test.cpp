@@ -1,4 +1,4 @@
-#include "hosts/gtk/menu_script.h"
+#include "resources/menu_script.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include <png.h>
 
-#include "hosts/gtk/ball_icon.h"
+#include "icons/ball_icon.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

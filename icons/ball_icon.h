@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/gtk/ball_picture.h"
+#include "icons/ball_picture.h"
 
 constexpr std::array<int, 8> ICON_SIZES = {16, 22, 24, 32, 48, 64, 128, 256};
 

@@ -1,8 +1,8 @@
-#include "hosts/gtk/ball_icon.h"
+#include "icons/ball_icon.h"
 
 #include <algorithm>
 
-#include "hosts/gtk/ball_picture.h"
+#include "icons/ball_picture.h"
 
 bool DrawBallIcon(int size, std::vector<std::uint8_t>* rgba, std::string* error) {
     BallPicture ball;

@@ -1,4 +1,4 @@
-#include "hosts/gtk/ball_picture.h"
+#include "icons/ball_picture.h"
 
 #include "resources/embedded_resources.h"
 #include "winapi/gdi/bitmap_resource.h"
