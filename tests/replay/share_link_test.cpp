@@ -69,7 +69,7 @@ const Input INPUTS[] = {
     {"RandomBytes", RandomBytes(70000)},
     // Repeats further back than the window reaches.
     {"LinesBeyondTheWindow", Lines(4000)},
-    {"RouteOfLevel1", FileText(TESTS_DIR "/reliability/replays/clear-level-1.replay")},
+    {"RouteOfLevel1", FileText(TESTS_DIR "/../resources/routes/clear-level-1.replay")},
 };
 
 class DeflateTest : public testing::TestWithParam<Input> {};
@@ -87,7 +87,7 @@ TEST(ShareLinkTest, ALevel1ClearFitsInTwoThousandCharactersWithThePagesAddress) 
     const std::string page = "https://players.example.org/velkor2/index.html";
     std::string link, error;
     ASSERT_TRUE(
-        MakeShareLink(TESTS_DIR "/reliability/replays/clear-level-1.replay", page, &link, &error))
+        MakeShareLink(TESTS_DIR "/../resources/routes/clear-level-1.replay", page, &link, &error))
         << error;
     EXPECT_LT(link.size(), 2000u);
     ASSERT_EQ(link.rfind(page + "#replay=", 0), 0u);

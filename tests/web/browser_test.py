@@ -226,7 +226,7 @@ def main():
 
         # A link made natively opens the run in the page, which plays it as natively; the
         # page's own Share makes a link that plays the same run again.
-        route = os.path.join(source, 'tests/reliability/replays/clear-level-1.replay')
+        route = os.path.join(source, 'resources/routes/clear-level-1.replay')
         with open(route) as file:
             _, route_native = run_native(file.read(), 'route')
         page_address = server.url + '?trace'
