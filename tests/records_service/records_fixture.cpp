@@ -1,6 +1,8 @@
 #include "tests/records_service/records_fixture.h"
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
@@ -50,6 +52,19 @@ Answer Get(const ServiceProcess& service, const std::string& path) {
 Answer Submit(const ServiceProcess& service, const std::string& player, const std::string& body) {
     const std::string path = "/api/runs?player=" + httplib::detail::encode_query_param(player);
     return Read(service.Client().Post(path.c_str(), body, "application/octet-stream"));
+}
+
+Answer Settled(const ServiceProcess& service, const Answer& submitted) {
+    if (submitted.status != 202) return submitted;
+    const std::string job = "/api/jobs/" + std::to_string(submitted.json["job"].get<long long>());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Answer answer = Get(service, job);
+        if (answer.json.value("state", "") == "done" || answer.json.value("state", "") == "refused")
+            return answer;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return submitted;
 }
 
 std::vector<std::string> RecordsTest::VerifierOptions(const std::string& verifier) {

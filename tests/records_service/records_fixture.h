@@ -26,6 +26,9 @@ std::vector<nlohmann::json> VerifierLines(const std::string& body);
 
 Answer Get(const ServiceProcess& service, const std::string& path);
 Answer Submit(const ServiceProcess& service, const std::string& player, const std::string& body);
+// A submission that answered before its verification ended (202), followed to its job's end as
+// a client would; any other answer as it is.
+Answer Settled(const ServiceProcess& service, const Answer& submitted);
 
 class RecordsTest : public testing::Test {
   protected:

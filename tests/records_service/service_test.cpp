@@ -233,8 +233,11 @@ TEST_P(RecordsOnEachDatabaseTest, ParallelSubmissionsAreEachOneRun) {
     std::set<int> run_ids;
     std::string board;
     for (int i = 0; i < SUBMISSIONS; ++i) {
-        const Answer answer = answers[i].get();
-        ASSERT_EQ(answer.status, 201) << answer.body;
+        // On a busy machine a submission may outwait its answer; its job still ends with the run.
+        const Answer submitted = answers[i].get();
+        ASSERT_TRUE(submitted.status == 201 || submitted.status == 202) << submitted.body;
+        const Answer answer = Settled(service_, submitted);
+        ASSERT_EQ(answer.json["state"], "done") << answer.body;
         ASSERT_EQ(answer.json["runs"].size(), 1u);
         const int id = answer.json["runs"][0]["id"].get<int>();
         run_ids.insert(id);
