@@ -11,10 +11,9 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 from page_session import (HEIGHT, WIDTH, Browser, Checks, Server,
-                          png_pixels, run_native)
+                          png_pixels, run_native, until)
 
 ENTER, LEFT, UP, RIGHT, X = 0x0D, 0x25, 0x26, 0x27, 0x58
 QUIT = 40001
@@ -168,11 +167,8 @@ def gamepad_run(page):
 def host_keys(page):
     # F12 first, while the frame is still the first one.
     page.press('F12', 'F12', 0x7B)
-    end = time.monotonic() + 20
-    while not (shots := glob.glob(os.path.join(page.downloads, 'velkor2-*.png'))):
-        if time.monotonic() > end:
-            break
-        time.sleep(0.02)
+    until(lambda: glob.glob(os.path.join(page.downloads, 'velkor2-*.png')))
+    shots = glob.glob(os.path.join(page.downloads, 'velkor2-*.png'))
     first_native, _ = run_native(native, scratch, 'velkor2-replay 1\n0 shot\n', 'first', shots=True)
     check(len(shots) == 1 and png_pixels(shots[0]) == first_native,
           f'F12 saves the frame as a PNG equal to the native shot {[os.path.basename(s) for s in shots]}')
