@@ -31,14 +31,28 @@ bool TakeValue(int argc, const char* const* argv, int* index, const Option& opti
 
 using Given = std::set<std::string_view>;
 
-// --verify prints its results on standard output; a trace beside them is for checking.
-bool CheckVerify(const Given& given, const CommandLine* parsed, std::string* error) {
-    for (std::string_view name : given) {
-        if (name == "--verify" || name == "--trace") continue;
-        *error = std::string(name) + " does not go with --verify";
-        return false;
+// The modes that print on standard output, each with the one option that may go with it: a
+// trace beside --verify's results is for checking.
+struct PrintingMode {
+    std::string_view name;
+    std::string_view companion;
+};
+constexpr PrintingMode PRINTING_MODES[] = {{"--verify", "--trace"}, {"--share-link", "--page"}};
+
+bool CheckPrintingMode(const Given& given, const CommandLine* parsed, std::string* error) {
+    for (const PrintingMode& mode : PRINTING_MODES) {
+        if (!given.contains(mode.name)) {
+            if (mode.companion != "--page" || !given.contains(mode.companion)) continue;
+            *error = "--page works only with --share-link";
+            return false;
+        }
+        for (std::string_view name : given) {
+            if (name == mode.name || name == mode.companion) continue;
+            *error = std::string(name) + " does not go with " + std::string(mode.name);
+            return false;
+        }
     }
-    if (parsed->trace_path == "-") {
+    if (given.contains("--verify") && parsed->trace_path == "-") {
         *error = "--trace - does not go with --verify";
         return false;
     }
@@ -47,7 +61,9 @@ bool CheckVerify(const Given& given, const CommandLine* parsed, std::string* err
 
 // What options allow one another, once all are read.
 bool CheckTogether(const Given& given, const CommandLine* parsed, std::string* error) {
-    if (given.contains("--verify")) return CheckVerify(given, parsed, error);
+    if (!CheckPrintingMode(given, parsed, error)) return false;
+    if (parsed->mode == CommandLine::Mode::Verify || parsed->mode == CommandLine::Mode::ShareLink)
+        return true;
     const bool headless = parsed->mode == CommandLine::Mode::Headless;
     for (const char* video_only : {"--video-scale", "--video-hold", "--video-exact"}) {
         if (given.contains(video_only) && !given.contains("--video")) {
@@ -134,6 +150,7 @@ std::string HelpText() {
                "          [--shots DIR] [--timedemo] [--video OUT [--video-scale N]\n"
                "          [--video-hold SECONDS] [--video-exact] [--speed N]]\n"
                "  velkor2 --verify REPLAY [--trace FILE]\n"
+               "  velkor2 --share-link REPLAY [--page URL]\n"
                "  velkor2 --help | --version\n"
                "\n"
                "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"

@@ -76,8 +76,10 @@ bool TakeFlag(std::string_view, CommandLine* parsed, std::string*) {
     return true;
 }
 
-bool TakeVerify(std::string_view text, CommandLine* parsed, std::string*) {
-    parsed->mode = CommandLine::Mode::Verify;
+// A mode that works on one replay file.
+template <CommandLine::Mode MODE>
+bool TakeReplayMode(std::string_view text, CommandLine* parsed, std::string*) {
+    parsed->mode = MODE;
     parsed->replay_path = text;
     return true;
 }
@@ -166,7 +168,15 @@ const Option OPTIONS[] = {
      "play REPLAY without a picture and print a JSON line for each\n"
      "run in it: level, outcome, ticks, clock left, fresh course,\n"
      "live play and the file's SHA-256",
-     TakeVerify},
+     TakeReplayMode<CommandLine::Mode::Verify>},
+    {"--share-link", "REPLAY", "a REPLAY", EVERY_BUILD, Runs::Either, Section::NoWindow,
+     "print a link that plays REPLAY in the page: the file deflated in\n"
+     "the link's fragment, which no server sees",
+     TakeReplayMode<CommandLine::Mode::ShareLink>},
+    {"--page", "URL", "a URL", EVERY_BUILD, Runs::Either, Section::NoWindow,
+     "with --share-link: the page's address (default index.html, a\n"
+     "link beside the page)",
+     TakeText<&CommandLine::page>},
     {"--help", nullptr, nullptr, EVERY_BUILD, Runs::Alone, Section::About, "show this help",
      TakeMode<CommandLine::Mode::Help>},
     {"--version", nullptr, nullptr, EVERY_BUILD, Runs::Alone, Section::About,

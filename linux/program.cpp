@@ -26,6 +26,7 @@
 #include "render/render.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
+#include "replay/share_link.h"
 #include "replay/trace_writer.h"
 #include "signals/stop_signals.h"
 #include "video/video_writer.h"
@@ -197,6 +198,16 @@ int RunVerify(const CommandLine& command_line) {
     return std::fflush(stdout) == 0 ? 0 : Fail(EXIT_CANNOT_RUN, "cannot write the results");
 }
 
+int RunShareLink(const CommandLine& command_line) {
+    std::string link, error;
+    if (!MakeShareLink(command_line.replay_path, command_line.page, &link, &error))
+        return FailReplay(error);
+    link += '\n';
+    return std::fputs(link.c_str(), stdout) >= 0 && std::fflush(stdout) == 0
+               ? 0
+               : Fail(EXIT_CANNOT_RUN, "cannot write the link");
+}
+
 int RunDesktop(const CommandLine& command_line) {
     std::string error;
     Replay replay;
@@ -263,6 +274,8 @@ int Run(int argc, char** argv) {
             return RunHeadless(command_line);
         case CommandLine::Mode::Verify:
             return RunVerify(command_line);
+        case CommandLine::Mode::ShareLink:
+            return RunShareLink(command_line);
         case CommandLine::Mode::Desktop:
             return RunDesktop(command_line);
     }

@@ -9,6 +9,7 @@ std::string WindowsHelpText() {
                "FILE|-]\n"
                "  Velkor2.exe --headless --replay FILE [--trace FILE|-]\n"
                "  Velkor2.exe --verify REPLAY [--trace FILE]\n"
+               "  Velkor2.exe --share-link REPLAY [--page URL]\n"
                "  Velkor2.exe --help | --version\n"
                "\n"
                "Steer the ball up the scrolling course, past the moving blocks, into the goal\n"

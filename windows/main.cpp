@@ -18,6 +18,7 @@
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
+#include "replay/share_link.h"
 #include "windows/help_text.h"
 #include "windows/messages.h"
 #include "windows/pacing.h"
@@ -128,6 +129,15 @@ int main() {
         case CommandLine::Mode::Version:
             Say(std::string("velkor2 ") + VELKOR2_VERSION + "\n");
             return 0;
+        case CommandLine::Mode::ShareLink: {
+            std::string link;
+            if (!MakeShareLink(command_line.replay_path, command_line.page, &link, &error)) {
+                SayError(error);
+                return EXIT_USAGE;
+            }
+            Say(link + "\n");
+            return 0;
+        }
         default:
             return Run(command_line);
     }

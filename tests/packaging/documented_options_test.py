@@ -72,7 +72,7 @@ def run_example(command, scratch):
     environment['XDG_CONFIG_HOME'] = os.path.join(scratch, 'config')
     result = subprocess.run([program] + arguments, cwd=scratch, env=environment,
                             capture_output=True, text=True, timeout=120)
-    if {'--headless', '--verify', '--help', '--version'} & set(arguments):
+    if {'--headless', '--verify', '--share-link', '--help', '--version'} & set(arguments):
         check(result.returncode == 0, f'{command}: exit {result.returncode}: {result.stderr}')
     else:
         # Refused for the window alone: no display here, or a build without a window at all

@@ -5,7 +5,8 @@ Serves dist/ on 127.0.0.1 on a free port and checks: the first canvas frame equa
 first frame pixel for pixel; the menu chooses levels with the mouse and with Alt and its
 mnemonics, and the panel shows レベル３ as natively; Enter removes the banner; a held arrow moves
 the ball; the recording the page downloads replays natively to the page's own trace; an opened
-replay plays as natively; no console error and no failed request.
+replay plays as natively; a share link made natively, and one made by the page, play the
+level-1 route as natively; no console error and no failed request.
 
 Usage: browser_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
@@ -222,6 +223,25 @@ def main():
         _, start_native = run_native('velkor2-replay 1\n', 'start')
         check(restarted == first_native and page.trace().startswith(start_native),
               'a new game starts afresh, from the first frame and the first trace lines')
+
+        # A link made natively opens the run in the page, which plays it as natively; the
+        # page's own Share makes a link that plays the same run again.
+        route = os.path.join(source, 'resources/routes/clear-level-1.replay')
+        with open(route) as file:
+            _, route_native = run_native(file.read(), 'route')
+        page_address = server.url + '?trace'
+        link = subprocess.run([native, '--share-link', route, '--page', page_address],
+                              capture_output=True, text=True, check=True).stdout.strip()
+        for made_by in ('velkor2 --share-link', 'the page\'s Share'):
+            page.js('Module.sharedLink = undefined')
+            page.driver.get(link)
+            page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(route_native)}',
+                          'the linked run to play', seconds=60)
+            check(len(link) < 2000 and page.trace().startswith(route_native),
+                  f'a link from {made_by} ({len(link)} characters) plays the level-1 route as natively')
+            page.driver.find_element(By.ID, 'share').click()
+            page.wait_for('Module.sharedLink !== undefined', 'the shared link')
+            link = page.js('Module.sharedLink')
 
         sizes = {name: len(zlib.compress(open(os.path.join(dist, name), 'rb').read(), 9))
                  for name in os.listdir(dist)}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The headless runner under node against the native program: every replay the suite traces
-# gives the same trace byte for byte and the same --verify results, and every command line the
-# same status and messages.
+# gives the same trace byte for byte, the same --verify results and the same share link, and
+# every command line the same status and messages.
 # Usage: node_runner_test.sh NATIVE_PROGRAM NODE_RUNNER.js SOURCE_DIR
 set -uo pipefail
 native=$1 runner=$2 source=$3
@@ -40,6 +40,7 @@ count=0
 for replay in $replays; do
   compare "$replay" --headless --replay "$replay" --trace TRACE
   compare "$replay verified" --verify "$replay"
+  compare "$replay linked" --share-link "$replay"
   count=$((count + 1))
 done
 compare "trace to standard output" --headless --replay tests/game/examples/start-and-climb.replay --trace -
@@ -77,5 +78,5 @@ for signal in INT TERM; do
   [ -z "$(ls "$scratch/outputs")" ] || fail "SIG$signal: left $(ls "$scratch/outputs")"
 done
 
-echo "$count replays traced and verified and 8 command lines compared, $failures differences"
+echo "$count replays traced, verified and linked and 8 command lines compared, $failures differences"
 [ $failures -eq 0 ]

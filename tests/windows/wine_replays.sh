@@ -98,6 +98,12 @@ for replay in "$runs"/*.replay; do
   verified=$((verified + 1))
 done
 step "$verified replays verified: the exe's results equal the Linux build's"
+for level in 1 2 3; do
+  linux_link=$(cd "$runs" && "$linux_game" --share-link "clear-level-$level.replay")
+  exe_link=$(cd "$runs" && timeout 60 wine "$exe" --share-link "clear-level-$level.replay")
+  [[ $exe_link == "$linux_link" ]] || fail "--share-link clear-level-$level: the exe printed $exe_link"
+done
+step "the exe's share links of the three routes equal the Linux build's"
 
 # --- bad options and bad files: the same status and the same line as on Linux
 expect_failure() {  # STATUS LINE ARGUMENTS...

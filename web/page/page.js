@@ -23,6 +23,8 @@ const TEXTS = {
     replayEnded: name => name + ' の再生が終わりました。ここからはキーボードで操作できます。',
     ended: 'ゲームは終了しました。', paused: '一時停止中。P で再開します。',
     refused: error => '再生できません: ' + error,
+    share: 'リンクで共有', shared: length => `リンクを作りました (${length} 文字)`,
+    badLink: 'リンクのリプレイが壊れています。',
   },
   en: {
     newGame: 'New game', record: 'Save recording', open: 'Open replay', pause: 'Pause',
@@ -31,6 +33,8 @@ const TEXTS = {
     replayEnded: name => name + ' has been played; the keyboard has taken over.',
     ended: 'The game has ended.', paused: 'Paused. P resumes.',
     refused: error => 'Not played: ' + error,
+    share: 'Share link', shared: length => `Link made (${length} characters)`,
+    badLink: "The link's replay is damaged.",
   },
 };
 const LANGUAGE_KEY = 'velkor2-language';
@@ -129,6 +133,7 @@ function drawFrame() {
   }
   context.putImageData(image, 0, 0);
   Module.framesShown = (Module.framesShown || 0) + 1;
+  if (Module.framesShown === 1) openLink();
 }
 
 var Module = {
@@ -178,8 +183,10 @@ function fit() {
   const room = Math.min((stage.clientWidth - 2 * MARGIN) / WIDTH,
                         (stage.clientHeight - menubar.offsetHeight - 2 * MARGIN) / HEIGHT);
   const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
-  canvas.style.width = Math.floor(WIDTH * scale) + 'px';
-  canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
+  // The height from the width as shown, so that rounding never bends the picture's shape.
+  const width = Math.floor(WIDTH * scale);
+  canvas.style.width = width + 'px';
+  canvas.style.height = Math.floor(width * HEIGHT / WIDTH) + 'px';
   canvas.classList.toggle('smooth', scale < 1);
 }
 // The game's menu as the window's: Japanese unless the player has chosen English.
@@ -456,27 +463,66 @@ function toggleFullscreen() {
   canvas.focus({preventScroll: true});
 }
 
-// A replay from the file picker or dropped on the page: the game starts again and plays it,
-// then the keyboard takes over.
+// A replay from the file picker, dropped on the page or in a link: the game starts again and
+// plays it, then the keyboard takes over.
+function playBytes(bytes, name) {
+  const encodedName = new TextEncoder().encode(name + '\0');
+  const memory = Module._malloc(bytes.length + encodedName.length + 1);
+  Module.HEAPU8.set(bytes, memory);
+  Module.HEAPU8.set(encodedName, memory + bytes.length);
+  const error = Module.UTF8ToString(Module._web_play(memory, bytes.length, memory + bytes.length));
+  Module._free(memory);
+  wake();
+  if (error) {
+    setStatus('refused', error);
+  } else {
+    liveInput = false;
+    setPaused(false);
+    setStatus('playing', name);
+  }
+  canvas.focus({preventScroll: true});
+}
+
 function play(file) {
-  file.arrayBuffer().then(buffer => {
-    const bytes = new Uint8Array(buffer);
-    const name = new TextEncoder().encode(file.name + '\0');
-    const memory = Module._malloc(bytes.length + name.length + 1);
-    Module.HEAPU8.set(bytes, memory);
-    Module.HEAPU8.set(name, memory + bytes.length);
-    const error = Module.UTF8ToString(Module._web_play(memory, bytes.length, memory + bytes.length));
-    Module._free(memory);
-    wake();
-    if (error) {
-      setStatus('refused', error);
-    } else {
-      liveInput = false;
-      setPaused(false);
-      setStatus('playing', file.name);
-    }
-    canvas.focus({preventScroll: true});
+  file.arrayBuffer().then(buffer => playBytes(new Uint8Array(buffer), file.name));
+}
+
+// A shared run travels in the link's fragment, deflated and in base64url, which the browser
+// never sends to a server.
+const SHARE_PREFIX = '#replay=';
+
+function streamThrough(bytes, transform) {
+  return new Response(new Blob([bytes]).stream().pipeThrough(transform)).arrayBuffer()
+    .then(buffer => new Uint8Array(buffer));
+}
+
+function openLink() {
+  if (!location.hash.startsWith(SHARE_PREFIX)) return;
+  let packed;
+  try {
+    const data = location.hash.slice(SHARE_PREFIX.length).replace(/-/g, '+').replace(/_/g, '/');
+    packed = Uint8Array.from(atob(data), c => c.charCodeAt(0));
+  } catch (error) {
+    setStatus('badLink');
+    return;
+  }
+  streamThrough(packed, new DecompressionStream('deflate-raw'))
+    .then(bytes => playBytes(bytes, 'link.replay'), () => setStatus('badLink'));
+}
+window.addEventListener('hashchange', openLink);
+
+// The run so far as a link to this page, also copied where the browser lets us.
+function share() {
+  const text = new TextEncoder().encode(Module.UTF8ToString(Module._web_recording()));
+  streamThrough(text, new CompressionStream('deflate-raw')).then(packed => {
+    let binary = '';
+    for (const byte of packed) binary += String.fromCharCode(byte);
+    const data = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    Module.sharedLink = location.href.split('#')[0] + SHARE_PREFIX + data;
+    setStatus('shared', Module.sharedLink.length);
+    if (navigator.clipboard) navigator.clipboard.writeText(Module.sharedLink).catch(() => {});
   });
+  canvas.focus({preventScroll: true});
 }
 
 const fileInput = document.getElementById('replay-file');
@@ -486,6 +532,7 @@ fileInput.addEventListener('change', () => {
   fileInput.value = '';
 });
 document.getElementById('record').addEventListener('click', saveRecording);
+document.getElementById('share').addEventListener('click', share);
 document.getElementById('new-game').addEventListener('click', () => {
   liveInput = false;
   setPaused(false);
