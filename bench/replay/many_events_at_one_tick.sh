@@ -1,13 +1,111 @@
 #!/usr/bin/env bash
-# Peak memory of a replay whose events all fall due at one tick, played headless: the queue
-# takes them from the replay as the loop takes them, so the peak is the replay's own 12 bytes an
-# event and not the queue's 40 more.
-# Usage: bench/replay/many_events_at_one_tick.sh PROGRAM [EVENTS]   (default 64,000,000)
+# Peak memory of a replay whose events all fall due at one tick: played headless, in the window
+# with --record (on a private X server) and, given its path, by the node runner. Headless, the
+# queue takes them from the replay as the loop takes them, so the peak is the replay's own 12
+# bytes an event and not the queue's 40 more; the window also keeps the recording. Not a test:
+# it only reports.
+#
+#   bench/replay/many_events_at_one_tick.sh PROGRAM [EVENTS] [NODE_RUNNER.js]
+#
+# EVENTS (default 64,000,000, the most a replay holds) counts Enter and the commands after it
+# that do nothing.
 set -euo pipefail
-program=$1
+
+usage='usage: many_events_at_one_tick.sh PROGRAM [EVENTS] [NODE_RUNNER.js]'
+program=${1:?$usage}
 events=${2:-64000000}
-{ printf 'velkor2-replay 1\n0 keydown 0x0D\n'; yes '0 command 0' | head -n "$events"; } |
-  /usr/bin/time -f '%M' -o /dev/stderr "$program" --headless --replay /dev/stdin 2>&1 >/dev/null |
-  tail -n 1 | awk -v events="$events" '{
-    printf "%d events at one tick, headless: peak %.0f MB (%.1f bytes an event)\n",
-           events, $1 / 1024, $1 * 1024 / events }'
+runner=${3:-}
+[ -x "$program" ] || { echo "many_events_at_one_tick.sh: no program at $program" >&2; exit 1; }
+[ -z "$runner" ] || [ -f "$runner" ] ||
+  { echo "many_events_at_one_tick.sh: no node runner at $runner" >&2; exit 1; }
+for tool in Xvfb xdotool xwd; do
+  command -v $tool >/dev/null || { echo "many_events_at_one_tick.sh: no $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server='' timer=''
+# The game runs under time, which passes no signal on.
+child_of() {
+  local children
+  children=$(cat "/proc/$1/task/$1/children") || true
+  echo "${children%% *}"
+}
+stop_game() { kill "-$1" "$(child_of "$timer")" 2>/dev/null || true; }
+cleanup() {
+  [ -z "$timer" ] || stop_game KILL
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+{ printf 'velkor2-replay 1\n0 keydown 0x0D\n'; head -n $((events - 1)) < <(yes '0 command 0'); } \
+  >"$work/run.replay"
+
+# Runs a child under time in the background, so that a signal to this script ends it too.
+start() {  # COMMAND...
+  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>"$work/err" &
+  timer=$!
+}
+finish() {  # HOW: its peak, once it has ended well
+  local status=0
+  wait "$timer" || status=$?
+  timer=
+  if [ $status != 0 ]; then
+    echo "many_events_at_one_tick.sh: the run $1 ended with status $status:" >&2
+    head -c 2000 "$work/err" >&2
+    exit 1
+  fi
+  awk -v events="$events" -v how="$1" 'END {
+    printf "%d events at one tick, %s: peak %.0f MB (%.1f bytes an event)\n",
+           events, how, $1 / 1024, $1 * 1024 / events }' "$work/peak"
+}
+
+start "$program" --headless --replay "$work/run.replay"
+finish headless
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "many_events_at_one_tick.sh: Xvfb did not start" >&2; exit 1; }
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
+export XDG_CONFIG_HOME=$work/config
+start "$program" --scale 1 --replay "$work/run.replay" --record "$work/recorded.replay"
+# The window shows once the replay is read; loading millions of events takes seconds.
+window=
+for _ in $(seq 6000); do
+  window=$(xdotool search --onlyvisible --name '^Velkor2$' 2>/dev/null | head -n1) &&
+    [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "many_events_at_one_tick.sh: no window" >&2; exit 1; }
+# The picture stands still while the game takes the events due at the first tick; once it has
+# changed twice running, ticks pass, so every event has been taken.
+picture() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
+last=$(picture) changes=0
+for _ in $(seq 3000); do
+  sleep 0.2
+  now=$(picture)
+  if [ "$now" != "$last" ]; then changes=$((changes + 1)); else changes=0; fi
+  last=$now
+  [ $changes -lt 2 ] || break
+done
+[ $changes -ge 2 ] || { echo "many_events_at_one_tick.sh: the window never ran on" >&2; exit 1; }
+# As the close box: the recording is written, with the close as its last event.
+stop_game TERM
+finish "in the window with --record"
+kill "$server"
+wait "$server" 2>/dev/null || true
+server=
+recorded=$(grep -c -v '^#' "$work/recorded.replay" || true)
+if [ "$recorded" != $((events + 2)) ]; then
+  echo "many_events_at_one_tick.sh: the recording holds $((recorded - 1)) events, not" \
+    "the $events replayed and the close" >&2
+  exit 1
+fi
+
+if [ -n "$runner" ]; then
+  start /usr/bin/node "$runner" --headless --replay "$work/run.replay"
+  finish "by the node runner"
+fi
