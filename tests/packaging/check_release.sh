@@ -104,7 +104,7 @@ tree=$work/velkor2-$version
   cmake -S "$tree" -B "$tree/build" -DVELKOR2_DESKTOP=OFF -DVELKOR2_BENCH=OFF &&
     cmake --build "$tree/build" -j"$(nproc)" &&
     ctest --test-dir "$tree/build" -j"$(nproc)" --output-on-failure \
-      -E '^(windows\.|ExeLayout\.|VideoFramesTest\.)'
+      -E '^(windows\.|ExeLayout\.|Formats/VideoFramesTest\.)'
 ) >"$work/source.log" 2>&1 || fail "the source tarball: $(tail -n 20 "$work/source.log")"
 grep -E '^[0-9]+% tests passed' "$work/source.log" | sed 's/^/  /'
 [[ $("$tree/build/velkor2" --version 2>/dev/null) == "velkor2 $version" ]] ||
