@@ -92,9 +92,8 @@ int main(int argc, char** argv) {
         ResetWindowLayer();
         game = GameState{};
         surfaces = {};
-        const Replay replay = std::move(next_replay);
+        WebHost web_host(std::move(next_replay), tracing, game);
         next_replay = Replay{};
-        WebHost web_host(replay, tracing, game);
         host = &web_host;
         SetHost(&web_host);
         char no_arguments[] = "";

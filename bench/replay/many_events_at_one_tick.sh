@@ -2,8 +2,9 @@
 # Peak memory of a replay whose events all fall due at one tick: played headless, in the window
 # with --record (on a private X server) and, given its path, by the node runner. Headless, the
 # queue takes them from the replay as the loop takes them, so the peak is the replay's own 12
-# bytes an event and not the queue's 40 more; the window also keeps the recording. Not a test:
-# it only reports.
+# bytes an event and not the queue's 40 more. The window lets each event of the replay go once
+# played and writes the recording as it grows; only the events of the tick under way wait in
+# it, so the peak there is near headless too. Not a test: it only reports.
 #
 #   bench/replay/many_events_at_one_tick.sh PROGRAM [EVENTS] [NODE_RUNNER.js]
 #

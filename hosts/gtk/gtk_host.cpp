@@ -49,7 +49,7 @@ class GtkHost final : public Host {
     GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, HostSettings settings,
             bool save_settings)
         : journal_(
-              options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
+              options.replay != nullptr ? std::move(*options.replay) : Replay{}, options.recorder,
               [] { return g_get_monotonic_time() / 1000; },
               [this] { window_.TakeOverFromReplay(); }),
           window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
@@ -191,8 +191,6 @@ class GtkHost final : public Host {
         if (!SaveHostSettings(HostSettingsPath(), now, &error))
             std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
     }
-
-    static inline const Replay NO_REPLAY{};
 
     InputJournal journal_;
     DesktopWindow window_;

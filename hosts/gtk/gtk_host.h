@@ -11,14 +11,14 @@
 #include "winapi/host.h"
 
 struct GtkHostOptions {
-    bool unpaced = false;            // ticks as fast as the machine allows
-    int speed = 0;                   // ticks a second; 0: as the settings say, else 60
-    int scale = 0;                   // starting magnification; 0: as the settings say, else
-                                     // the largest whose window fits the screen
-    std::string language;            // the menu's, "ja" or "en"; empty: as the settings say
-    const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
-    Recorder* recorder = nullptr;    // nullptr: no recording
-    TraceWriter* trace = nullptr;    // nullptr: no trace
+    bool unpaced = false;          // ticks as fast as the machine allows
+    int speed = 0;                 // ticks a second; 0: as the settings say, else 60
+    int scale = 0;                 // starting magnification; 0: as the settings say, else
+                                   // the largest whose window fits the screen
+    std::string language;          // the menu's, "ja" or "en"; empty: as the settings say
+    Replay* replay = nullptr;      // played first, and let go as it plays; then the keyboard
+    Recorder* recorder = nullptr;  // nullptr: no recording
+    TraceWriter* trace = nullptr;  // nullptr: no trace
     // Called when the display goes away under the game, with its name; returns the exit status.
     // Empty: the window system's own ending.
     std::function<int(const std::string& display)> display_lost;

@@ -31,10 +31,10 @@ EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
 
 }  // namespace
 
-WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
+WebHost::WebHost(Replay replay, bool tracing, const GameState& state)
     : recorder_(nullptr),
       journal_(
-          replay, &recorder_, [] { return Now() / 1000; },
+          std::move(replay), &recorder_, [] { return Now() / 1000; },
           // After the replay the page takes over, from the activation the replay left.
           [this] {
               live_input_ = true;

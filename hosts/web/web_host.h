@@ -13,9 +13,9 @@
 
 class WebHost final : public Host {
   public:
-    // The replay (may be empty) and the state traced must outlive the host; a trace is kept in
-    // memory only when asked for.
-    WebHost(const Replay& replay, bool tracing, const GameState& state);
+    // The replay (may be empty) is played and let go; the state traced must outlive the host;
+    // a trace is kept in memory only when asked for.
+    WebHost(Replay replay, bool tracing, const GameState& state);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowShown() override;
