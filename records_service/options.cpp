@@ -5,7 +5,8 @@
 
 const char* const USAGE =
     "usage: velkor2-records --listen ADDRESS:PORT --database sqlite:PATH|postgresql://...\n"
-    "       [--verifier PROGRAM] [--workers N] [--http-threads N] [--cpu-seconds N]\n"
+    "       [--web FOLDER] [--verifier PROGRAM] [--workers N] [--http-threads N] [--cpu-seconds "
+    "N]\n"
     "       [--memory-mib N] [--tick-budget N] [--submits-per-minute N] [--reads-per-second N]\n";
 
 namespace {
@@ -56,6 +57,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.database = value;
+        } else if (option == "--web") {
+            options.web = value;
         } else if (option == "--verifier") {
             options.verifier = value;
         } else if (option == "--workers") {

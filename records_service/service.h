@@ -6,6 +6,7 @@
 #include "records_service/job_queue.h"
 #include "records_service/rate_limiter.h"
 #include "records_service/store.h"
+#include "records_service/web_files.h"
 
 struct ServiceLimits {
     double submits_per_minute = 30;
@@ -13,6 +14,7 @@ struct ServiceLimits {
     int max_waiting_submits = 256;
 };
 
-// Routes the requests of `server` to the store; the store, the queue and the limits outlive it.
-void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs,
+// Routes the requests of `server` to the store and the browser build's files (empty: run pages
+// play nothing); all of them outlive it.
+void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, const WebFiles& web,
                   const ServiceLimits& limits);

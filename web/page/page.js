@@ -25,6 +25,7 @@ const TEXTS = {
     refused: error => '再生できません: ' + error,
     share: 'リンクで共有', shared: length => `リンクを作りました (${length} 文字)`,
     badLink: 'リンクのリプレイが壊れています。',
+    noReplay: name => name + ' を読み込めません。',
   },
   en: {
     newGame: 'New game', record: 'Save recording', open: 'Open replay', pause: 'Pause',
@@ -35,6 +36,7 @@ const TEXTS = {
     refused: error => 'Not played: ' + error,
     share: 'Share link', shared: length => `Link made (${length} characters)`,
     badLink: "The link's replay is damaged.",
+    noReplay: name => name + ' could not be fetched.',
   },
 };
 const LANGUAGE_KEY = 'velkor2-language';
@@ -133,7 +135,7 @@ function drawFrame() {
   }
   context.putImageData(image, 0, 0);
   Module.framesShown = (Module.framesShown || 0) + 1;
-  if (Module.framesShown === 1) openLink();
+  if (Module.framesShown === 1 && !openServedReplay()) openLink();
 }
 
 var Module = {
@@ -494,6 +496,22 @@ const SHARE_PREFIX = '#replay=';
 function streamThrough(bytes, transform) {
   return new Response(new Blob([bytes]).stream().pipeThrough(transform)).arrayBuffer()
     .then(buffer => new Uint8Array(buffer));
+}
+
+// A replay named by ?replay=PATH on this page's own server, as the records service's run
+// pages open theirs; another origin is never asked.
+function openServedReplay() {
+  const path = new URLSearchParams(location.search).get('replay');
+  if (!path) return false;
+  const address = new URL(path, location.href);
+  const name = address.pathname.split('/').pop();
+  if (address.origin !== location.origin) {
+    setStatus('noReplay', name);
+    return true;
+  }
+  fetch(address).then(response => response.ok ? response.arrayBuffer() : Promise.reject())
+    .then(buffer => playBytes(new Uint8Array(buffer), name), () => setStatus('noReplay', name));
+  return true;
 }
 
 function openLink() {
