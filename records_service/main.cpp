@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
     }
     const Verifier verifier(options.verifier, options.verifier_limits);
     JobQueue jobs(*store, verifier, options.workers);
+    GifLimits gif_limits = options.gif_limits;
+    gif_limits.memory_mib = options.verifier_limits.memory_mib;
+    GifMaker gifs(*store, options.verifier, gif_limits);
 
     httplib::Server server;
     const int http_threads = options.http_threads;
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);
-    ServeRecords(server, *store, jobs, web, options.service_limits);
+    ServeRecords(server, *store, jobs, gifs, web, options.service_limits);
 
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.host)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "records_service/gif_maker.h"
 #include "records_service/service.h"
 #include "records_service/verifier.h"
 
@@ -15,6 +16,7 @@ struct Options {
     int workers = 0;       // 0: one per core
     int http_threads = 512;
     VerifierLimits verifier_limits;
+    GifLimits gif_limits;
     ServiceLimits service_limits;
 };
 

@@ -159,8 +159,8 @@ class WaitingSlot {
 
 }  // namespace
 
-void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, const WebFiles& web,
-                  const ServiceLimits& limits) {
+void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMaker& gifs,
+                  const WebFiles& web, const ServiceLimits& limits) {
     auto submits = std::make_shared<RateLimiter>(limits.submits_per_minute / 60.0,
                                                  std::max(1.0, limits.submits_per_minute / 2));
     auto reads =
@@ -280,6 +280,26 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, const W
                });
 
     server.Get(
+        R"(/runs/(\d{1,18})\.gif)", [&gifs](const httplib::Request& req, httplib::Response& res) {
+            const GifAnswer answer = gifs.Gif(Id(req));
+            switch (answer.kind) {
+                case GifAnswer::MADE:
+                    // A run's GIF never changes.
+                    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+                    return res.set_content(answer.gif, "image/gif");
+                case GifAnswer::NO_RUN:
+                    return Refuse(res, 404, "no such run");
+                case GifAnswer::BUSY:
+                    res.set_header("Retry-After", "5");
+                    return Refuse(res, 503, "the service is busy making GIFs; try again later");
+                case GifAnswer::REFUSED:
+                    return Refuse(res, 422, answer.reason);
+                case GifAnswer::FAILED:
+                    return Refuse(res, 500, answer.reason);
+            }
+        });
+
+    server.Get(
         R"(/runs/(\d{1,18}))", [&store, &web](const httplib::Request& req, httplib::Response& res) {
             const std::optional<RunView> run = store.FindRun(Id(req));
             if (!run) return Refuse(res, 404, "no such run");
@@ -298,7 +318,8 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, const W
                 "</dd><dt>Played</dt><dd>" + (result.live ? "live" : "by a tool or slowly") +
                 "</dd><dt>Submitted</dt><dd>" + DateText(run->created_ms) +
                 "</dd><dt>Standing</dt><dd>" + Html(rank) + "</dd></dl><p><a href=\"/runs/" + id +
-                ".replay\">Download the replay</a> (SHA-256 " + run->sha256 + ")</p>" +
+                ".replay\">Download the replay</a> (SHA-256 " + run->sha256 +
+                ") or <a href=\"/runs/" + id + ".gif\">watch it as a GIF</a></p>" +
                 (web.empty() ? ""
                              : "<iframe class=\"run\" title=\"The run playing\" "
                                "src=\"/play/?replay=/runs/" +

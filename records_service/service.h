@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include "records_service/gif_maker.h"
 #include "records_service/job_queue.h"
 #include "records_service/rate_limiter.h"
 #include "records_service/store.h"
@@ -14,7 +15,7 @@ struct ServiceLimits {
     int max_waiting_submits = 256;
 };
 
-// Routes the requests of `server` to the store and the browser build's files (empty: run pages
-// play nothing); all of them outlive it.
-void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, const WebFiles& web,
-                  const ServiceLimits& limits);
+// Routes the requests of `server` to the store, the runs' GIFs and the browser build's files
+// (empty: run pages play nothing); all of them outlive it.
+void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMaker& gifs,
+                  const WebFiles& web, const ServiceLimits& limits);
