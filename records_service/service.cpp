@@ -337,10 +337,14 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
             "text/html; charset=utf-8");
     });
 
-    server.Get("/", [&store](const httplib::Request&, httplib::Response& res) {
+    server.Get("/", [&store, &web](const httplib::Request&, httplib::Response& res) {
         std::string body =
             "<h1>Verified runs</h1><p>Every run here was played back by the "
             "service, which computed its result from the replay.</p>";
+        if (!web.empty())
+            body +=
+                "<p><a href=\"/play/?submit=/api/runs\">Play in the browser</a>, then submit "
+                "your run from the game's page.</p>";
         for (int level = 1; level <= LEVELS; ++level) {
             const std::string number = std::to_string(level);
             body += "<h2>Level " + number + "</h2>";

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The records service's pages in a headless Chromium: a name with markup shows as its own text
 on every board page and the run page, and the run page plays its run in the browser build, from
-the service's own copy of the replay, to the native trace; no console error (a request the
+the service's own copy of the replay, to the native trace; the game's page from the boards
+offers Submit, which sends the run played there; no console error (a request the
 pages' CSP refuses, or one that failed, would be one).
 
 Usage: records_pages_test.py NATIVE_PROGRAM RECORDS_PROGRAM DIST_DIR SOURCE_DIR
@@ -78,6 +79,20 @@ def main():
                       'the run to play', seconds=120)
         check(page.trace().startswith(route_native),
               f'the run page\'s player plays the run to the native trace ({player})')
+
+        # The boards' link to the game offers Submit: the run played in the page is verified.
+        page.driver.get(url + '/')
+        game = page.driver.find_element(By.CSS_SELECTOR, 'a[href^="/play/"]').get_attribute('href')
+        page.open(game + '&trace&replay=' + run['replay'])
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(route_native)}',
+                      'the run to play', seconds=120)
+        page.driver.find_element(By.CSS_SELECTOR, '#submit-run input').send_keys('page player')
+        page.driver.find_element(By.CSS_SELECTOR, '#submit-run button').click()
+        page.wait_for('Module.submitted !== undefined', 'the submission\'s answer', seconds=120)
+        answer = page.js('Module.submitted')
+        runs = answer.get('runs') or [{}]
+        check(runs[0].get('player') == 'page player' and runs[0].get('ticks') == run['ticks'],
+              f'Submit in the page sends the run played there {answer}')
 
         errors = page.console_errors()
         check(not errors, 'no console error' + ''.join('\n  ' + e for e in errors))

@@ -26,6 +26,10 @@ const TEXTS = {
     share: 'リンクで共有', shared: length => `リンクを作りました (${length} 文字)`,
     badLink: 'リンクのリプレイが壊れています。',
     noReplay: name => name + ' を読み込めません。',
+    submit: '記録を送信', player: 'プレイヤー名', submitting: '検証中…',
+    submitted: runs => `${runs.length} 件の走行を検証しました` +
+      runs.filter(run => run.rank).map(run => `、レベル${run.level}: ${run.rank} 位`).join(''),
+    notSubmitted: error => '送信できません: ' + error,
   },
   en: {
     newGame: 'New game', record: 'Save recording', open: 'Open replay', pause: 'Pause',
@@ -37,6 +41,10 @@ const TEXTS = {
     share: 'Share link', shared: length => `Link made (${length} characters)`,
     badLink: "The link's replay is damaged.",
     noReplay: name => name + ' could not be fetched.',
+    submit: 'Submit', player: 'Player name', submitting: 'Verifying…',
+    submitted: runs => `${runs.length} run(s) verified` +
+      runs.filter(run => run.rank).map(run => `; level ${run.level}: rank ${run.rank}`).join(''),
+    notSubmitted: error => 'Not submitted: ' + error,
   },
 };
 const LANGUAGE_KEY = 'velkor2-language';
@@ -390,6 +398,7 @@ function hostKey(event) {
 }
 
 window.addEventListener('keydown', event => {
+  if (event.target instanceof HTMLInputElement) return;  // a name being typed
   if (event.ctrlKey && (event.key === 's' || event.key === 'o')) {
     event.preventDefault();
     if (event.key === 's') saveRecording(); else fileInput.click();
@@ -541,6 +550,28 @@ function share() {
     if (navigator.clipboard) navigator.clipboard.writeText(Module.sharedLink).catch(() => {});
   });
   canvas.focus({preventScroll: true});
+}
+
+// Opened by a records service with ?submit=PATH, the page sends it the run so far, which the
+// service verifies by playing it back.
+const submitPath = new URLSearchParams(location.search).get('submit');
+const submitAddress = submitPath && new URL(submitPath, location.href);
+if (submitAddress && submitAddress.origin === location.origin) {
+  const form = document.getElementById('submit-run');
+  form.hidden = false;
+  form.addEventListener('submit', event => {
+    event.preventDefault();
+    submitAddress.search = '?player=' + encodeURIComponent(form.elements.player.value);
+    setStatus('submitting');
+    fetch(submitAddress, {method: 'POST', body: Module.UTF8ToString(Module._web_recording())})
+      .then(response => response.json())
+      .then(answer => {
+        Module.submitted = answer;
+        if (answer.error) setStatus('notSubmitted', answer.error);
+        else setStatus(answer.runs ? 'submitted' : 'submitting', answer.runs);
+      }, () => setStatus('notSubmitted', ''));
+    canvas.focus({preventScroll: true});
+  });
 }
 
 const fileInput = document.getElementById('replay-file');
