@@ -73,6 +73,10 @@ std::string BestFileText(const KeptRun& run, const Replay& recording) {
         if (event.tick > run.result.last_tick) break;
         trimmed.events.push_back(event);
     }
+    // A replay closes once its last tick's events are in; the run's last paint needs one there,
+    // and the goal's picture is what the committed routes end with too.
+    trimmed.events.push_back(
+        {static_cast<std::uint32_t>(run.result.last_tick), {InputKind::Shot, 0}});
     auto& times = trimmed.notes.live_times;
     while (!times.empty() && times.back().tick > run.result.last_tick)
         times.pop_back();

@@ -33,10 +33,11 @@ GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogFiel
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
-                             InputJournal* journal)
+                             InputJournal* journal, PersonalBests* bests)
     : scale_(scale),
       fullscreen_(fullscreen),
       journal_(journal),
+      bests_(bests),
       menu_(
           std::move(menu),
           [journal](unsigned command) {
@@ -172,6 +173,10 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
             title_.Say(SavePictureFile(picture_.Pixels(), picture_.Width(), picture_.Height()));
         return true;
     }
+    if (key == GDK_KEY_F9) {
+        OpenRecords();
+        return true;
+    }
     if (key == GDK_KEY_Pause || (!alt && !control && (key == GDK_KEY_p || key == GDK_KEY_P))) {
         // A replay decides when the game is active.
         if (LiveInput()) TogglePause();
@@ -185,6 +190,12 @@ void DesktopWindow::TogglePause() {
     screens_.TogglePause();
     ReportActivation();
     picture_.Redraw();
+}
+
+// The game waits behind the screen as behind the pause mark.
+void DesktopWindow::OpenRecords() {
+    screens_.Records().Open();
+    ReportActivation();
 }
 
 gboolean DesktopWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -206,6 +217,12 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     DesktopWindow* window = Self(self);
     // A key that drives an open menu is the menu's alone.
     if (window->menu_.IsOpen()) return FALSE;
+    RecordsScreen& records = window->screens_.Records();
+    if (records.IsOpen()) {
+        records.TakeKey(event->keyval, GTK_WINDOW(window->window_));
+        if (!records.IsOpen()) window->ReportActivation();
+        return TRUE;
+    }
     if (window->TakeHostKey(event)) return TRUE;
     if (IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0)) {
         // Fullscreen hides the bar, and a hidden bar opens on no key.
@@ -244,7 +261,8 @@ void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
 
 // The game is active while the window has the focus and is not paused.
 void DesktopWindow::ReportActivation() {
-    if (LiveInput()) focus_.Report(gtk_window_is_active(GTK_WINDOW(window_)) && !screens_.Paused());
+    if (LiveInput())
+        focus_.Report(gtk_window_is_active(GTK_WINDOW(window_)) && !screens_.HoldGame());
 }
 
 void DesktopWindow::TakeOverFromReplay() {

@@ -25,7 +25,9 @@ class DesktopWindow {
   public:
     // What the window brings enters `journal`, in the order it happened. `scale` is the
     // starting magnification, 0 for the largest whose window fits the screen.
-    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal);
+    // The records screen shows `bests`.
+    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal,
+                  PersonalBests* bests);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -52,7 +54,10 @@ class DesktopWindow {
     // Whether a key from a live source (the keyboard, a gamepad) goes to the game now: not
     // while a replay plays or the game is paused. Such keys enter the journal as the
     // keyboard's do.
-    bool TakesLiveKeys() const { return LiveInput() && !screens_.Paused(); }
+    bool TakesLiveKeys() const { return LiveInput() && !screens_.HoldGame(); }
+
+    // A short note over the picture, never in it.
+    void ShowNote(const std::string& note) { screens_.ShowNote(note); }
 
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
@@ -84,6 +89,7 @@ class DesktopWindow {
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
     void TogglePause();
+    void OpenRecords();
     void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();
@@ -91,9 +97,12 @@ class DesktopWindow {
     int scale_;
     bool fullscreen_;
     InputJournal* journal_;
+    PersonalBests* bests_;
 
     GtkWidget* window_ = nullptr;
-    HostScreens screens_;
+    HostScreens screens_{bests_, [this] {
+                             picture_.Redraw();
+                         }};
     PictureView picture_{&screens_};
     MenuBar menu_;
     FocusReports focus_;

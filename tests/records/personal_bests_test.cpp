@@ -118,8 +118,10 @@ TEST_F(PersonalBestsTest, ABestKeepsItsRecordingUpToTheGoalAndCanBeExportedAndDe
     Replay kept;
     std::string error;
     ASSERT_TRUE(LoadReplay(bests.BestPath(3), &kept, &error)) << error;
-    ASSERT_EQ(kept.events.size(), 2u);
-    EXPECT_EQ(kept.events.back().tick, 40u);
+    ASSERT_EQ(kept.events.size(), 3u);
+    EXPECT_EQ(kept.events[1].tick, 40u);
+    EXPECT_EQ(kept.events[2].tick, 40u);
+    EXPECT_EQ(kept.events[2].event.kind, InputKind::Shot) << "so that the replay reaches its end";
     ASSERT_EQ(kept.notes.live_times.size(), 2u);
     EXPECT_EQ(kept.notes.speed, 60);
 
