@@ -8,7 +8,7 @@
 #include "records/run_watch.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
-#include "replay/trace_writer.h"
+#include "replay/trace_sink.h"
 #include "winapi/host.h"
 
 struct GtkHostOptions {
@@ -23,7 +23,7 @@ struct GtkHostOptions {
     // The game's runs, watched as the trace is: each one is kept among the player's records,
     // in $XDG_DATA_HOME/velkor2/records, with the recorder's input. nullptr: none kept.
     RunWatch* runs = nullptr;
-    TraceWriter* trace = nullptr;  // nullptr: no trace
+    TraceSink* trace = nullptr;  // nullptr: no trace
     // Called when the display goes away under the game, with its name; returns the exit status.
     // Empty: the window system's own ending.
     std::function<int(const std::string& display)> display_lost;

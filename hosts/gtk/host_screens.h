@@ -1,5 +1,5 @@
 // The host's own screens over the game's picture, which the game never hears of: the pause
-// mark, the records screen and a short note; a screen of options is shown from here too.
+// mark, the options screen, the records screen and a short note.
 #pragma once
 
 #include <functional>
@@ -7,21 +7,25 @@
 
 #include <cairo.h>
 
+#include "hosts/gtk/options_screen.h"
 #include "hosts/gtk/records_screen.h"
 
 class HostScreens {
   public:
     // `redraw` asks for the picture to be drawn again, screens and all.
-    HostScreens(PersonalBests* bests, std::function<void()> redraw)
-        : records_(bests, redraw), redraw_(std::move(redraw)) {}
+    HostScreens(std::function<HostSettings(const HostSettings&)> options_changed,
+                PersonalBests* bests, std::function<void()> redraw)
+        : options_(std::move(options_changed)),
+          records_(bests, redraw),
+          redraw_(std::move(redraw)) {}
     ~HostScreens();
     HostScreens(const HostScreens&) = delete;
     HostScreens& operator=(const HostScreens&) = delete;
 
-    bool Paused() const { return paused_; }
+    // For the game a screen of the host is a pause too.
+    bool Paused() const { return paused_ || options_.IsOpen() || records_.IsOpen(); }
     void TogglePause() { paused_ = !paused_; }
-    // The game waits while a screen is over it.
-    bool HoldGame() const { return paused_ || records_.IsOpen(); }
+    OptionsScreen& Options() { return options_; }
     RecordsScreen& Records() { return records_; }
     // Over the picture for a few seconds.
     void ShowNote(const std::string& note);
@@ -33,6 +37,7 @@ class HostScreens {
     static gboolean OnNoteOver(gpointer self);
 
     bool paused_ = false;
+    OptionsScreen options_;
     RecordsScreen records_;
     std::function<void()> redraw_;
     std::string note_;
