@@ -68,6 +68,7 @@ class DesktopWindow {
 
     // The player's keys, translated before the game hears them.
     void BindKeys(const KeyBindings& bindings) { bindings_ = bindings; }
+    const KeyBindings& Bindings() const { return bindings_; }
 
     // The options screen shows `current()` as it opens and tells `changed` of each change.
     void SetOptions(std::function<HostSettings()> current,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 
 #include <gdk/gdk.h>
 #include <pango/pangocairo.h>
@@ -89,11 +90,33 @@ const std::string* BoundKey(const HostSettings& settings, const char* game_key) 
     return nullptr;
 }
 
-void Unbind(HostSettings* settings, const char* game_key) {
+// The names of a [keys] value but `name`, and but its keys (not a pad's buttons) when
+// `keys_too`.
+std::string Without(const std::string& names, const std::string& name, bool keys_too) {
+    std::istringstream words(names);
+    std::string kept;
+    for (std::string word; words >> word;) {
+        if (word == name || (keys_too && word.rfind("pad:", 0) != 0)) continue;
+        kept += (kept.empty() ? "" : " ") + word;
+    }
+    return kept;
+}
+
+// `key_name` (none when empty) becomes the one key of `game_key`, moved from another game key
+// it played, so that no key plays two; a pad's buttons bound to the game key stay.
+void Rebind(HostSettings* settings, const char* game_key, const std::string& key_name) {
     auto& keys = settings->keys;
+    bool found = false;
+    for (auto& [name, names] : keys) {
+        const bool this_one = name == game_key;
+        names = Without(names, key_name, this_one);
+        if (this_one && !key_name.empty()) names = key_name + (names.empty() ? "" : " " + names);
+        found = found || this_one;
+    }
     keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const auto& bound) { return bound.first == game_key; }),
+                              [](const auto& bound) { return bound.second.empty(); }),
                keys.end());
+    if (!found && !key_name.empty()) keys.emplace_back(game_key, key_name);
 }
 
 }  // namespace
@@ -146,7 +169,7 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
         case GDK_KEY_BackSpace:
         case GDK_KEY_Delete:
             if (row.game_key == nullptr || BoundKey(settings_, row.game_key) == nullptr) return;
-            Unbind(&settings_, row.game_key);
+            Rebind(&settings_, row.game_key, "");
             settings_ = changed_(settings_);
             return;
         default:
@@ -165,17 +188,11 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
     settings_ = changed_(settings_);
 }
 
-// A key moves to the game key it is now bound to, so that no key plays two.
 void OptionsScreen::Bind(const char* game_key, const char* key_name) {
     HostSettings chosen = settings_;
-    auto& keys = chosen.keys;
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const auto& bound) { return bound.second == key_name; }),
-               keys.end());
-    Unbind(&chosen, game_key);
-    keys.emplace_back(game_key, key_name);
+    Rebind(&chosen, game_key, key_name);
     KeyBindings bindings;
-    if (!bindings.Bind(keys, &said_)) return;
+    if (!bindings.Bind(chosen.keys, &said_)) return;
     settings_ = changed_(chosen);
 }
 
