@@ -215,10 +215,10 @@ int RunDesktop(const CommandLine& command_line) {
     if (replaying && !LoadRun(command_line, &replay, &error)) return FailReplay(error);
     OutputFile record;
     OutputFile trace;
-    Recorder recorder(&record);
+    bool recording = !command_line.record_path.empty();
+    Recorder recorder(recording ? &record : nullptr);
     recorder.NameProgram(VELKOR2_VERSION);
     JsonTrace trace_writer(&trace, game);
-    bool recording = !command_line.record_path.empty();
     bool tracing = !command_line.trace_path.empty();
     GtkHostOptions options;
     options.unpaced = command_line.unpaced;
@@ -226,8 +226,11 @@ int RunDesktop(const CommandLine& command_line) {
     options.scale = command_line.scale;
     options.language = command_line.language;
     options.replay = replaying ? &replay : nullptr;
-    options.recorder = recording ? &recorder : nullptr;
+    options.recorder = &recorder;
+    options.recording_written = recording;
     options.trace = tracing ? &trace_writer : nullptr;
+    RunWatch runs(game);
+    options.runs = &runs;
     // The game cannot go on without its display, but what it took in is kept.
     options.display_lost = [&](const std::string& display) {
         std::string record_error, trace_error;

@@ -1,11 +1,10 @@
-// The recording: every event that entered the queue, with the tick it entered at, written as a
-// replay file while the game runs and completed when it ends.
+// The recording: every event that entered the queue, with the tick it entered at, kept and
+// written as a replay file while the game runs, completed when it ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
 
 #include "cli/output_file.h"
 #include "events/input_event.h"
@@ -13,7 +12,7 @@
 
 class Recorder {
   public:
-    // Without a file (nullptr) the recording is kept as text, for Text().
+    // Without a file (nullptr) the recording is only kept.
     explicit Recorder(OutputFile* file) : file_(file) {}
     // What made the recording, for its comment lines: the program's version; the host and the
     // loop's ticks a second (0 unpaced). Both before the first event.
@@ -24,26 +23,21 @@ class Recorder {
     // An event that came live, read off a steady clock in milliseconds as it entered the queue.
     void AddLive(std::int64_t loop_ticks, const InputEvent& event,
                  std::int64_t steady_milliseconds);
-    // What was recorded so far, as a replay file; for a recording kept as text.
-    std::string Text() const;
+    const Replay& Recorded() const { return recorded_; }
+    // What was recorded so far, as a replay file.
+    std::string Text() const { return FormatReplay(recorded_); }
     // Writes the rest of the replay and completes the file; false with a one-line reason.
     bool Finish(std::string* error);
 
   private:
-    void Begin();
-    void Put(const ReplayEvent& event);
-    void PutHeld();
-    void Spill();
+    // Writes what can no longer change: all of it once the game has ended.
+    void WriteReady(bool ended);
 
     OutputFile* file_;
-    RecordingNotes notes_;
-    bool begun_ = false;
-    // Written lines not yet in the file; without a file, the pieces before them.
-    std::string text_;
-    std::vector<std::string> pieces_;
-    // A tick's live time goes ahead of all its events: until that tick has its time or the
-    // next tick begins, its events wait here.
-    std::deque<ReplayEvent> held_;
-    std::int64_t live_tick_ = -1;   // the last tick given a live time
+    Replay recorded_;
     std::int64_t first_live_ = -1;  // the steady clock at the first live input
+    bool head_written_ = false;
+    std::size_t events_written_ = 0;
+    std::size_t live_times_written_ = 0;
+    std::string lines_;  // written, not yet handed to the file
 };

@@ -5,20 +5,25 @@
 #include <memory>
 #include <string>
 
+#include "records/run_watch.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/trace_sink.h"
 #include "winapi/host.h"
 
 struct GtkHostOptions {
-    bool unpaced = false;          // ticks as fast as the machine allows
-    int speed = 0;                 // ticks a second; 0: as the settings say, else 60
-    int scale = 0;                 // starting magnification; 0: as the settings say, else
-                                   // the largest whose window fits the screen
-    std::string language;          // the menu's, "ja" or "en"; empty: as the settings say
-    Replay* replay = nullptr;      // played first, and let go as it plays; then the keyboard
-    Recorder* recorder = nullptr;  // nullptr: no recording
-    TraceSink* trace = nullptr;    // nullptr: no trace
+    bool unpaced = false;            // ticks as fast as the machine allows
+    int speed = 0;                   // ticks a second; 0: as the settings say, else 60
+    int scale = 0;                   // starting magnification; 0: as the settings say, else
+                                     // the largest whose window fits the screen
+    std::string language;            // the menu's, "ja" or "en"; empty: as the settings say
+    Replay* replay = nullptr;        // played first, and let go as it plays; then the keyboard
+    Recorder* recorder = nullptr;    // what entered the queue; nullptr: nothing recorded
+    bool recording_written = false;  // the recorder has a file, completed at the end
+    // The game's runs, watched as the trace is: each one is kept among the player's records,
+    // in $XDG_DATA_HOME/velkor2/records, with the recorder's input. nullptr: none kept.
+    RunWatch* runs = nullptr;
+    TraceSink* trace = nullptr;  // nullptr: no trace
     // Called when the display goes away under the game, with its name; returns the exit status.
     // Empty: the window system's own ending.
     std::function<int(const std::string& display)> display_lost;
