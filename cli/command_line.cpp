@@ -161,6 +161,8 @@ std::string HelpText() {
                "  arrow keys       steer (the keypad too, with Num Lock on)\n"
                "  Z, X             the game's two other keys\n"
                "  P, Pause         pause and resume\n"
+               "  F2               the options (also from the pause): speed, start scale,\n"
+               "                   fullscreen, keys, menu language; saved as changed\n"
                "  F11, Alt+Enter   fullscreen on and off\n"
                "  F12              save the picture as a PNG in the pictures folder\n"
                "  F10, Alt+letter  open the menu; then the underlined letter chooses (in\n"

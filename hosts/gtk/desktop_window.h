@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
 
 #include "hosts/gtk/focus_reports.h"
 #include "hosts/gtk/host_screens.h"
+#include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/key_holders.h"
 #include "hosts/gtk/menu_bar.h"
@@ -61,6 +64,21 @@ class DesktopWindow {
     // The player's keys, translated before the game hears them.
     void BindKeys(const KeyBindings& bindings) { bindings_ = bindings; }
 
+    // The options screen shows `current()` as it opens and tells `changed` of each change.
+    void SetOptions(std::function<HostSettings()> current,
+                    std::function<HostSettings(const HostSettings&)> changed) {
+        current_options_ = std::move(current);
+        options_changed_ = std::move(changed);
+    }
+    // A line on the options screen, such as why a change was not saved.
+    void SayOnOptions(std::string text) { screens_.Options().Say(std::move(text)); }
+    // The window at this scale of its picture, or the largest the screen has room for, when
+    // not fullscreen and from then on; returns the scale it took.
+    int SetScale(int scale);
+    void SetFullscreen(bool fullscreen);
+    // The menu bar's entries replaced, as for another language.
+    void SetMenu(std::vector<MenuEntry> menu);
+
     // The keys the game hears held, and which source holds each: a gamepad's go there too.
     KeyHolders& Keys() { return keys_; }
     // Whether a gamepad's keys go to the game now: as the keyboard's, while the window has the
@@ -84,6 +102,8 @@ class DesktopWindow {
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
     void TogglePause();
+    void OpenOptions();
+    void PressOnOptions(const GdkEventKey* event);
     void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();
@@ -93,7 +113,11 @@ class DesktopWindow {
     InputJournal* journal_;
 
     GtkWidget* window_ = nullptr;
-    HostScreens screens_;
+    std::function<HostSettings()> current_options_;
+    std::function<HostSettings(const HostSettings&)> options_changed_;
+    HostScreens screens_{[this](const HostSettings& chosen) {
+        return options_changed_ ? options_changed_(chosen) : chosen;
+    }};
     PictureView picture_{&screens_};
     MenuBar menu_;
     FocusReports focus_;

@@ -22,6 +22,17 @@
 
 namespace {
 
+bool LoadMenu(const std::string& language, std::vector<MenuEntry>* menu, std::string* error) {
+    const EmbeddedResource* script =
+        language == "en" ? FindEnglishMenuResource(MENU_RESOURCE) : FindMenuResource(MENU_RESOURCE);
+    if (script == nullptr) {
+        *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
+        return false;
+    }
+    return ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size},
+                           script->file, MENU_RESOURCE, menu, error);
+}
+
 // Pending sources of the main loop, handled without waiting. Bounded, so that a source that is
 // always ready cannot keep the game from its next message.
 void HandlePendingWindowEvents() {
@@ -46,8 +57,8 @@ GSourceFuncs TICK_TIMER_FUNCS = {nullptr, nullptr, OnTickDue, nullptr, nullptr, 
 
 class GtkHost final : public Host {
   public:
-    GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, HostSettings settings,
-            bool save_settings)
+    GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, std::string language,
+            HostSettings settings, bool save_settings)
         : journal_(
               options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
               [] { return g_get_monotonic_time() / 1000; },
@@ -60,6 +71,7 @@ class GtkHost final : public Host {
           speed_(options.speed != 0    ? options.speed
                  : settings.speed != 0 ? settings.speed
                                        : DEFAULT_TICKS_PER_SECOND),
+          language_(std::move(language)),
           settings_(settings),
           save_settings_(save_settings),
           recorder_(options.recorder),
@@ -74,6 +86,8 @@ class GtkHost final : public Host {
         else
             std::fprintf(stderr, "velkor2: settings %s: %s; the keys are as they always were\n",
                          MessageText(HostSettingsPath()).c_str(), MessageText(error).c_str());
+        window_.SetOptions([this] { return OptionsNow(); },
+                           [this](const HostSettings& chosen) { return ChangeOptions(chosen); });
     }
 
     ~GtkHost() override {
@@ -175,6 +189,57 @@ class GtkHost final : public Host {
         }
     }
 
+    // What the options screen shows: the settings this start plays with.
+    HostSettings OptionsNow() {
+        shown_ = settings_;
+        shown_.speed = speed_;
+        shown_.scale = window_.WindowedScale();
+        shown_.fullscreen = window_.Fullscreen();
+        shown_.language = language_;
+        return shown_;
+    }
+
+    // Applied at once and saved; what the command line gave and the player did not change
+    // there stays unsaved.
+    HostSettings ChangeOptions(HostSettings chosen) {
+        if (chosen.speed != shown_.speed) {
+            speed_ = settings_.speed = chosen.speed;
+            speed_given_ = false;
+            schedule_.reset();
+            ticks_due_ = 0;
+        }
+        if (chosen.scale != shown_.scale) {
+            chosen.scale = window_.SetScale(chosen.scale);
+            settings_.scale = chosen.scale;
+            scale_given_ = false;
+        }
+        if (chosen.fullscreen != shown_.fullscreen) {
+            window_.SetFullscreen(chosen.fullscreen);
+            settings_.fullscreen = chosen.fullscreen;
+        }
+        if (chosen.keys != shown_.keys) {
+            KeyBindings bindings;
+            std::string error;
+            // The options screen binds only what binds.
+            if (bindings.Bind(chosen.keys, &error)) window_.BindKeys(bindings);
+            settings_.keys = chosen.keys;
+        }
+        if (chosen.language != shown_.language) {
+            std::vector<MenuEntry> menu;
+            std::string error;
+            if (LoadMenu(chosen.language, &menu, &error)) window_.SetMenu(std::move(menu));
+            language_ = settings_.language = chosen.language;
+        }
+        shown_ = chosen;
+        std::string error;
+        if (!save_settings_)
+            error = HostSettingsPath() + " cannot be read, so it is left as it is";
+        else if (!SaveHostSettings(HostSettingsPath(), settings_, &error))
+            std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
+        window_.SayOnOptions(error);
+        return chosen;
+    }
+
     // What the window was like at the end, for the next run, but never what the command line
     // gave; a file that could not be read is left for its owner to mend.
     void SaveSettings() {
@@ -202,14 +267,16 @@ class GtkHost final : public Host {
     bool scale_given_;
     bool speed_given_;
     int speed_;
-    HostSettings settings_;  // as read at the start
+    std::string language_;
+    HostSettings settings_;  // as read at the start, and as the options screen saved them
+    HostSettings shown_;     // as the options screen shows them
     bool save_settings_;
     std::int64_t poll_tick_ = -1;
     std::optional<TickSchedule> schedule_;
     int ticks_due_ = 0;
     Recorder* recorder_;
     std::string record_error_;
-    TraceWriter* trace_;
+    TraceSink* trace_;
     std::string trace_error_;
     GSource* tick_timer_;
 };
@@ -242,16 +309,7 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
                      MessageText(settings_error).c_str());
     }
     const std::string& language = options.language.empty() ? settings.language : options.language;
-    const EmbeddedResource* script =
-        language == "en" ? FindEnglishMenuResource(MENU_RESOURCE) : FindMenuResource(MENU_RESOURCE);
-    if (script == nullptr) {
-        *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
-        return nullptr;
-    }
     std::vector<MenuEntry> menu;
-    if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file,
-                         MENU_RESOURCE, &menu, error)) {
-        return nullptr;
-    }
-    return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
+    if (!LoadMenu(language, &menu, error)) return nullptr;
+    return std::make_unique<GtkHost>(options, std::move(menu), language, settings, settings_read);
 }
