@@ -1,6 +1,6 @@
 # Sourced by the desktop benchmarks that measure against the minimal GTK window: builds it into
 # $work, starts a private X server (stopped by the caller's EXIT trap through $server) and
-# points DISPLAY and the settings at it.
+# points DISPLAY and the settings and records at it.
 # shellcheck shell=bash
 # shellcheck disable=SC2046  # pkg-config's flags are words
 cc -O2 -o "$work/minimal" "$(dirname "${BASH_SOURCE[0]}")/minimal_window.c" \
@@ -10,4 +10,4 @@ server=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "$(basename "$0"): Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
