@@ -28,7 +28,9 @@ class DesktopWindow {
   public:
     // What the window brings enters `journal`, in the order it happened. `scale` is the
     // starting magnification, 0 for the largest whose window fits the screen.
-    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal);
+    // The records screen shows `bests`.
+    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal,
+                  PersonalBests* bests);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -57,12 +59,16 @@ class DesktopWindow {
     // keyboard's do.
     bool TakesLiveKeys() const { return LiveInput() && !screens_.Paused(); }
 
+    // A short note over the picture, never in it.
+    void ShowNote(const std::string& note) { screens_.ShowNote(note); }
+
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
     bool Fullscreen() const { return fullscreen_; }
 
     // The player's keys, translated before the game hears them.
     void BindKeys(const KeyBindings& bindings) { bindings_ = bindings; }
+    const KeyBindings& Bindings() const { return bindings_; }
 
     // The options screen shows `current()` as it opens and tells `changed` of each change.
     void SetOptions(std::function<HostSettings()> current,
@@ -102,6 +108,7 @@ class DesktopWindow {
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
     void TogglePause();
+    void OpenRecords();
     void OpenOptions();
     void PressOnOptions(const GdkEventKey* event);
     void ReportActivation();
@@ -111,13 +118,18 @@ class DesktopWindow {
     int scale_;
     bool fullscreen_;
     InputJournal* journal_;
+    PersonalBests* bests_;
 
     GtkWidget* window_ = nullptr;
     std::function<HostSettings()> current_options_;
     std::function<HostSettings(const HostSettings&)> options_changed_;
     HostScreens screens_{[this](const HostSettings& chosen) {
-        return options_changed_ ? options_changed_(chosen) : chosen;
-    }};
+                             return options_changed_ ? options_changed_(chosen) : chosen;
+                         },
+                         bests_,
+                         [this] {
+                             picture_.Redraw();
+                         }};
     PictureView picture_{&screens_};
     MenuBar menu_;
     FocusReports focus_;

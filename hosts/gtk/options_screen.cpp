@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 
 #include <gdk/gdk.h>
 #include <pango/pangocairo.h>
@@ -49,6 +50,10 @@ void LanguageStep(HostSettings* settings, int) {
     settings->language = settings->language == "ja" ? "en" : "ja";
 }
 
+std::string RecordsShown(const HostSettings& settings) {
+    return settings.language == "ja" ? "Enter で開く（F9）" : "Enter opens it (F9)";
+}
+
 struct OptionRow {
     const char* english;
     const char* japanese;
@@ -57,9 +62,11 @@ struct OptionRow {
     void (*step)(HostSettings*, int by);
     // For a key's row instead: the game key a press binds.
     const char* game_key;
+    // A row that leaves for the records screen.
+    bool opens_records = false;
 };
 
-// One line a row; the records screen's and the ghost's settings go here too.
+// One line a row; the ghost's setting goes here too.
 const OptionRow ROWS[] = {
     {"Speed (ticks a second)", "速さ（1秒のティック数）", SpeedShown, SpeedStep, nullptr},
     {"Start scale", "開始時の倍率", ScaleShown, ScaleStep, nullptr},
@@ -72,6 +79,7 @@ const OptionRow ROWS[] = {
     {"Key: start", "キー：スタート", nullptr, nullptr, "start"},
     {"Key: X", "キー：X", nullptr, nullptr, "x"},
     {"Key: Z", "キー：Z", nullptr, nullptr, "z"},
+    {"Records", "記録", RecordsShown, nullptr, nullptr, true},
 };
 constexpr std::size_t ROW_COUNT = std::size(ROWS);
 
@@ -82,11 +90,33 @@ const std::string* BoundKey(const HostSettings& settings, const char* game_key) 
     return nullptr;
 }
 
-void Unbind(HostSettings* settings, const char* game_key) {
+// The names of a [keys] value but `name`, and but its keys (not a pad's buttons) when
+// `keys_too`.
+std::string Without(const std::string& names, const std::string& name, bool keys_too) {
+    std::istringstream words(names);
+    std::string kept;
+    for (std::string word; words >> word;) {
+        if (word == name || (keys_too && word.rfind("pad:", 0) != 0)) continue;
+        kept += (kept.empty() ? "" : " ") + word;
+    }
+    return kept;
+}
+
+// `key_name` (none when empty) becomes the one key of `game_key`, moved from another game key
+// it played, so that no key plays two; a pad's buttons bound to the game key stay.
+void Rebind(HostSettings* settings, const char* game_key, const std::string& key_name) {
     auto& keys = settings->keys;
+    bool found = false;
+    for (auto& [name, names] : keys) {
+        const bool this_one = name == game_key;
+        names = Without(names, key_name, this_one);
+        if (this_one && !key_name.empty()) names = key_name + (names.empty() ? "" : " " + names);
+        found = found || this_one;
+    }
     keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const auto& bound) { return bound.first == game_key; }),
+                              [](const auto& bound) { return bound.second.empty(); }),
                keys.end());
+    if (!found && !key_name.empty()) keys.emplace_back(game_key, key_name);
 }
 
 }  // namespace
@@ -139,7 +169,7 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
         case GDK_KEY_BackSpace:
         case GDK_KEY_Delete:
             if (row.game_key == nullptr || BoundKey(settings_, row.game_key) == nullptr) return;
-            Unbind(&settings_, row.game_key);
+            Rebind(&settings_, row.game_key, "");
             settings_ = changed_(settings_);
             return;
         default:
@@ -149,21 +179,20 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
         binding_ = keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
         return;
     }
+    if (row.opens_records) {
+        records_asked_ = step == 1;
+        open_ = !records_asked_;
+        return;
+    }
     row.step(&settings_, step);
     settings_ = changed_(settings_);
 }
 
-// A key moves to the game key it is now bound to, so that no key plays two.
 void OptionsScreen::Bind(const char* game_key, const char* key_name) {
     HostSettings chosen = settings_;
-    auto& keys = chosen.keys;
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const auto& bound) { return bound.second == key_name; }),
-               keys.end());
-    Unbind(&chosen, game_key);
-    keys.emplace_back(game_key, key_name);
+    Rebind(&chosen, game_key, key_name);
     KeyBindings bindings;
-    if (!bindings.Bind(keys, &said_)) return;
+    if (!bindings.Bind(chosen.keys, &said_)) return;
     settings_ = changed_(chosen);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <cairo.h>
 
@@ -26,6 +27,8 @@ class OptionsScreen {
     // A key pressed while the screen is open: its GDK keyval and the code the game would have
     // heard (0 when none). `key_name` is what [keys] calls it. Closes on Escape or F2.
     void Press(unsigned keyval, int code, const char* key_name);
+    // Whether the records row was chosen, which closed the screen; asked once.
+    bool TakeRecordsAsked() { return std::exchange(records_asked_, false); }
     // A line to show under the rows until the next key, such as why a change was not kept.
     void Say(std::string text) { said_ = std::move(text); }
 
@@ -39,5 +42,6 @@ class OptionsScreen {
     bool open_ = false;
     std::size_t row_ = 0;
     bool binding_ = false;  // the chosen key row waits for a key
+    bool records_asked_ = false;
     std::string said_;
 };
