@@ -24,10 +24,10 @@
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
+#include "replay/json_trace.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/share_link.h"
-#include "replay/trace_writer.h"
 #include "signals/stop_signals.h"
 #include "video/video_writer.h"
 #include "winapi/window_layer.h"
@@ -149,7 +149,7 @@ int RunHeadless(const CommandLine& command_line) {
     if (CaughtStopSignal() != 0) return Interrupted();
     RestartInterruptedCalls();
 
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder,
                       filming ? &video : nullptr, nullptr, rate * command_line.video_hold);
     auto start = std::chrono::steady_clock::now();
@@ -182,7 +182,7 @@ int RunVerify(const CommandLine& command_line) {
     bool tracing = !command_line.trace_path.empty();
     if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
         return Fail(EXIT_CANNOT_RUN, error);
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     RunWatch runs(game);
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, "", nullptr, &runs);
     SetFramesComposed(false);
@@ -217,7 +217,7 @@ int RunDesktop(const CommandLine& command_line) {
     OutputFile trace;
     Recorder recorder(&record);
     recorder.NameProgram(VELKOR2_VERSION);
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     bool recording = !command_line.record_path.empty();
     bool tracing = !command_line.trace_path.empty();
     GtkHostOptions options;
@@ -226,8 +226,11 @@ int RunDesktop(const CommandLine& command_line) {
     options.scale = command_line.scale;
     options.language = command_line.language;
     options.replay = replaying ? &replay : nullptr;
-    options.recorder = recording ? &recorder : nullptr;
+    options.recorder = &recorder;
+    options.recording_written = recording;
     options.trace = tracing ? &trace_writer : nullptr;
+    RunWatch runs(game);
+    options.runs = &runs;
     // The game cannot go on without its display, but what it took in is kept.
     options.display_lost = [&](const std::string& display) {
         std::string record_error, trace_error;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "replay/trace_line.h"
 #include "winapi/gdi/client_surface.h"
 
 namespace {
@@ -31,7 +30,7 @@ EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
 
 }  // namespace
 
-WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
+WebHost::WebHost(const Replay& replay, TraceSink* trace)
     : recorder_(nullptr),
       journal_(
           replay, &recorder_, [] { return Now() / 1000; },
@@ -42,13 +41,11 @@ WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
               PageActive(PageHasFocus() != 0);
           }),
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
-      tracing_(tracing),
-      state_(state) {
+      trace_(trace) {
     recorder_.DescribeHost("web", DEFAULT_TICKS_PER_SECOND);
 }
 
 void WebHost::WindowShown() {
-    window_alive_ = true;
     if (!journal_.ReplayPlaying()) {
         live_input_ = true;
         TellPageLiveInput();
@@ -57,7 +54,6 @@ void WebHost::WindowShown() {
 }
 
 void WebHost::WindowDestroyed() {
-    window_alive_ = false;
     journal_.WindowGone();
 }
 
@@ -73,29 +69,22 @@ void WebHost::BeginPoll(std::int64_t loop_ticks) {
     journal_.BeginPoll(loop_ticks);
 }
 
-bool WebHost::TakeClose(InputEvent* event) {
-    if (!close_wanted_ || !window_alive_) return false;
-    close_wanted_ = false;
-    *event = {InputKind::Close, 0};
-    return true;
-}
-
 bool WebHost::NextDue(std::int64_t loop_ticks, InputEvent* event) {
-    return TakeClose(event) || journal_.NextDue(loop_ticks, event);
+    return journal_.NextDue(loop_ticks, event);
 }
 
 bool WebHost::WaitForInput(std::int64_t loop_ticks, InputEvent* event) {
-    if (TakeClose(event)) return true;
     // A replay hands its next event over at once; the page's input is waited for.
-    while (!journal_.ReplayPlaying() && !journal_.HasHeld() && !close_wanted_)
+    while (!journal_.ReplayPlaying() && !journal_.HasHeld())
         WaitForPage(-1);
-    return TakeClose(event) || journal_.TakeForWait(loop_ticks, event);
+    return journal_.TakeForWait(loop_ticks, event);
 }
 
 void WebHost::WaitForTickSlot() {
     for (;;) {
-        if (!menu_open_ && !close_wanted_) ticks_owed_ += schedule_.TakeDue(Now());
-        if ((ticks_owed_ > 0 && !menu_open_) || close_wanted_) break;
+        const bool closing = journal_.ClosePending();
+        if (!menu_open_ && !closing) ticks_owed_ += schedule_.TakeDue(Now());
+        if ((ticks_owed_ > 0 && !menu_open_) || closing) break;
         const double wait = static_cast<double>(schedule_.NextDue() - Now()) / 1000.0;
         WaitForPage(menu_open_ ? -1 : std::max(wait, 0.0));
     }
@@ -110,7 +99,6 @@ void WebHost::PaintEnded(HDC client_surface) {
 }
 
 void WebHost::MessageHandled(const HandledMessage& handled) {
-    if (!tracing_) return;
-    const char* event_name = TraceEventName(handled);
-    if (event_name != nullptr) AppendTraceLine(&trace_, event_name, handled, state_);
+    // The page keeps its trace in memory, where a write cannot fail.
+    if (trace_ != nullptr) trace_->Write(handled);
 }

@@ -5,17 +5,16 @@
 
 #include <string>
 
-#include "game/game_state.h"
 #include "pacing/tick_schedule.h"
 #include "replay/input_journal.h"
 #include "replay/recorder.h"
+#include "replay/trace_sink.h"
 #include "winapi/host.h"
 
 class WebHost final : public Host {
   public:
-    // The replay (may be empty) and the state traced must outlive the host; a trace is kept in
-    // memory only when asked for.
-    WebHost(const Replay& replay, bool tracing, const GameState& state);
+    // The replay (may be empty) and the trace (nullptr: none) must outlive the host.
+    WebHost(const Replay& replay, TraceSink* trace);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowShown() override;
@@ -35,24 +34,17 @@ class WebHost final : public Host {
     // A pulled-down menu holds the ticks, as the menu's own loop does on Windows.
     void MenuOpen(bool open) { menu_open_ = open; }
     // Ends the game as the close box would, to start another.
-    void Close() { close_wanted_ = true; }
+    void Close() { journal_.CloseNow(); }
 
     std::string Recording() const { return recorder_.Text(); }
-    const std::string& Trace() const { return trace_; }
 
   private:
-    bool TakeClose(InputEvent* event);
-
     Recorder recorder_;
     InputJournal journal_;
     // The page's input counts once the window is shown and no replay plays.
     bool live_input_ = false;
     bool menu_open_ = false;
-    bool close_wanted_ = false;
-    bool window_alive_ = false;
     TickSchedule schedule_;
     int ticks_owed_ = 0;
-    bool tracing_;
-    const GameState& state_;
-    std::string trace_;
+    TraceSink* trace_;
 };
