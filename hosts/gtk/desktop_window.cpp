@@ -74,7 +74,10 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     GtkWidget* bar = menu_.Build();
     g_signal_connect(bar, "deactivate", G_CALLBACK(OnMenuClosed), this);
     gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(column), picture_.Build(client_width, client_height), TRUE, TRUE, 0);
+    GtkWidget* picture = picture_.Build(client_width, client_height);
+    gtk_widget_add_events(picture, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(picture, "button-press-event", G_CALLBACK(OnClick), this);
+    gtk_box_pack_start(GTK_BOX(column), picture, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
     gtk_widget_show_all(column);
     const int scale =
@@ -286,6 +289,18 @@ gboolean DesktopWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer se
     const bool alt = event->keyval == GDK_KEY_Alt_L || event->keyval == GDK_KEY_Alt_R;
     if (alt && window->fullscreen_ && !window->menu_.IsOpen()) window->menu_.SetVisible(false);
     return IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0) ? FALSE : TRUE;
+}
+
+// On the options screen the left button steps a setting forward, the right one back.
+gboolean DesktopWindow::OnClick(GtkWidget*, GdkEventButton* event, gpointer self) {
+    DesktopWindow* window = Self(self);
+    if (!window->screens_.Options().IsOpen() || event->type != GDK_BUTTON_PRESS ||
+        (event->button != 1 && event->button != 3)) {
+        return FALSE;
+    }
+    window->screens_.Options().Click(event->y, event->button == 1);
+    window->picture_.Redraw();
+    return TRUE;
 }
 
 void DesktopWindow::OnMenuClosed(GtkMenuShell*, gpointer self) {

@@ -95,6 +95,7 @@ class DesktopWindow {
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
     static void OnMenuClosed(GtkMenuShell*, gpointer self);
+    static gboolean OnClick(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     // Off while a replay plays: keys, focus changes, pausing and uncovering are then ignored;

@@ -1,6 +1,7 @@
 // The host's options screen (F2, or from the pause screen): the player's settings, set in the
 // game and kept from one start to the next. A table of rows, each a setting, chosen with the
-// arrow keys and changed with Left, Right or Enter; a key row binds the next key pressed.
+// arrow keys and changed with Left, Right or Enter (or a click); a key row binds the next key
+// pressed.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,9 @@ class OptionsScreen {
     // A key pressed while the screen is open: its GDK keyval and the code the game would have
     // heard (0 when none). `key_name` is what [keys] calls it. Closes on Escape or F2.
     void Press(unsigned keyval, int code, const char* key_name);
+    // A click at `y` on the widget it was last drawn on: a setting's row changes, forward or
+    // back; a key's row waits for the key to bind.
+    void Click(double y, bool forward);
     // A line to show under the rows until the next key, such as why a change was not kept.
     void Say(std::string text) { said_ = std::move(text); }
 
@@ -40,4 +44,7 @@ class OptionsScreen {
     std::size_t row_ = 0;
     bool binding_ = false;  // the chosen key row waits for a key
     std::string said_;
+    // Where the rows were last drawn, for the mouse.
+    mutable double drawn_top_ = 0;
+    mutable double drawn_line_ = 0;
 };

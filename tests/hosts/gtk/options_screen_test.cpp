@@ -123,4 +123,40 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"F2 closes", PLAIN, {RIGHT, F2}, Settings(90, 1, false, "ja", {}), false}),
     [](const testing::TestParamInfo<OptionsCase>& info) { return CaseName(info.param.what); });
 
+// Where the screen drew its rows is where a click finds them.
+TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
+    constexpr double TOP = 30;
+    constexpr double HEIGHT = 660;
+    constexpr double LINE = HEIGHT / 19;  // the eleven rows and eight lines around them
+    const auto row_y = [&](int row) {
+        return TOP + LINE * (row + 3) + LINE / 2;
+    };
+    HostSettings heard = PLAIN;
+    OptionsScreen screen([&](const HostSettings& chosen) {
+        heard = chosen;
+        return chosen;
+    });
+    screen.Open(PLAIN);
+    screen.Click(row_y(2), true);
+    EXPECT_FALSE(heard.fullscreen) << "a click before the screen was drawn";
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 720);
+    cairo_t* cairo = cairo_create(surface);
+    screen.Draw(cairo, 4, TOP, 592, HEIGHT);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+
+    screen.Click(row_y(2), true);
+    EXPECT_TRUE(heard.fullscreen);
+    screen.Click(row_y(0), false);
+    EXPECT_EQ(heard.speed, 45);
+    screen.Click(TOP + LINE, true);  // the title
+    screen.Click(row_y(11), true);   // below the last row
+    screen.Click(row_y(4), true);
+    screen.Press(W.keyval, W.code, W.name);
+    EXPECT_EQ(heard.keys, (Keys{{"up", "w"}}));
+    EXPECT_EQ(heard.speed, 45);
+    EXPECT_TRUE(heard.fullscreen);
+}
+
 }  // namespace
