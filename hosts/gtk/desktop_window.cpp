@@ -33,10 +33,11 @@ GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogFiel
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
-                             InputJournal* journal)
+                             InputJournal* journal, PersonalBests* bests)
     : scale_(scale),
       fullscreen_(fullscreen),
       journal_(journal),
+      bests_(bests),
       menu_(
           std::move(menu),
           [journal](unsigned command) {
@@ -172,6 +173,10 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
             title_.Say(SavePictureFile(picture_.Pixels(), picture_.Width(), picture_.Height()));
         return true;
     }
+    if (key == GDK_KEY_F9) {
+        OpenRecords();
+        return true;
+    }
     if (key == GDK_KEY_Pause || (!alt && !control && (key == GDK_KEY_p || key == GDK_KEY_P))) {
         // A replay decides when the game is active.
         if (LiveInput()) TogglePause();
@@ -199,7 +204,13 @@ void DesktopWindow::PressOnOptions(const GdkEventKey* event) {
                      IsMenuKey(key, (event->state & GDK_MOD1_MASK) != 0);
     const guint named = gdk_keyval_to_lower(key);
     screens_.Options().Press(key, own ? 0 : KeyCode(event), gdk_keyval_name(named));
-    if (!screens_.Options().IsOpen()) ReportActivation();
+    AfterOptions();
+}
+
+// The options screen may have closed, or left for the records.
+void DesktopWindow::AfterOptions() {
+    if (screens_.Options().TakeRecordsAsked()) screens_.Records().Open();
+    if (!screens_.Paused()) ReportActivation();
     picture_.Redraw();
 }
 
@@ -240,6 +251,12 @@ void DesktopWindow::TogglePause() {
     picture_.Redraw();
 }
 
+// The game waits behind the screen as behind the pause mark.
+void DesktopWindow::OpenRecords() {
+    screens_.Records().Open();
+    ReportActivation();
+}
+
 gboolean DesktopWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
     // The game decides: the close request goes through its queue like any other input.
     Self(self)->journal_->AddLive({InputKind::Close, 0});
@@ -259,6 +276,12 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     DesktopWindow* window = Self(self);
     // A key that drives an open menu is the menu's alone.
     if (window->menu_.IsOpen()) return FALSE;
+    RecordsScreen& records = window->screens_.Records();
+    if (records.IsOpen()) {
+        records.TakeKey(event->keyval, GTK_WINDOW(window->window_));
+        if (!records.IsOpen()) window->ReportActivation();
+        return TRUE;
+    }
     // The picture can still be saved: the game's own, never the screen over it.
     if (window->screens_.Options().IsOpen() && event->keyval != GDK_KEY_F12) {
         window->PressOnOptions(event);
@@ -299,7 +322,7 @@ gboolean DesktopWindow::OnClick(GtkWidget*, GdkEventButton* event, gpointer self
         return FALSE;
     }
     window->screens_.Options().Click(event->y, event->button == 1);
-    window->picture_.Redraw();
+    window->AfterOptions();
     return TRUE;
 }
 

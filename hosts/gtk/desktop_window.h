@@ -28,7 +28,9 @@ class DesktopWindow {
   public:
     // What the window brings enters `journal`, in the order it happened. `scale` is the
     // starting magnification, 0 for the largest whose window fits the screen.
-    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal);
+    // The records screen shows `bests`.
+    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal,
+                  PersonalBests* bests);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -56,6 +58,9 @@ class DesktopWindow {
     // while a replay plays or the game is paused. Such keys enter the journal as the
     // keyboard's do.
     bool TakesLiveKeys() const { return LiveInput() && !screens_.Paused(); }
+
+    // A short note over the picture, never in it.
+    void ShowNote(const std::string& note) { screens_.ShowNote(note); }
 
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
@@ -104,8 +109,10 @@ class DesktopWindow {
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
     void TogglePause();
+    void OpenRecords();
     void OpenOptions();
     void PressOnOptions(const GdkEventKey* event);
+    void AfterOptions();
     void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();
@@ -113,13 +120,18 @@ class DesktopWindow {
     int scale_;
     bool fullscreen_;
     InputJournal* journal_;
+    PersonalBests* bests_;
 
     GtkWidget* window_ = nullptr;
     std::function<HostSettings()> current_options_;
     std::function<HostSettings(const HostSettings&)> options_changed_;
     HostScreens screens_{[this](const HostSettings& chosen) {
-        return options_changed_ ? options_changed_(chosen) : chosen;
-    }};
+                             return options_changed_ ? options_changed_(chosen) : chosen;
+                         },
+                         bests_,
+                         [this] {
+                             picture_.Redraw();
+                         }};
     PictureView picture_{&screens_};
     MenuBar menu_;
     FocusReports focus_;

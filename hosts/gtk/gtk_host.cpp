@@ -3,6 +3,7 @@
 #include "hosts/gtk/gtk_host.h"
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include <gtk/gtk.h>
@@ -14,6 +15,8 @@
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
 #include "pacing/tick_schedule.h"
+#include "records/live_check.h"
+#include "records/personal_bests.h"
 #include "replay/input_journal.h"
 #include "resources/embedded_resources.h"
 #include "resources/menu_script.h"
@@ -55,16 +58,30 @@ gboolean OnTickDue(GSource* source, GSourceFunc, gpointer) {
 
 GSourceFuncs TICK_TIMER_FUNCS = {nullptr, nullptr, OnTickDue, nullptr, nullptr, nullptr};
 
+std::string RecordsFolder() {
+    return std::string(g_get_user_data_dir()) + "/velkor2/records";
+}
+
+std::string DateNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return date;
+}
+
 class GtkHost final : public Host {
   public:
     GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, std::string language,
             HostSettings settings, bool save_settings)
-        : journal_(
+        : bests_(RecordsFolder()),
+          journal_(
               options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
               [] { return g_get_monotonic_time() / 1000; },
               [this] { window_.TakeOverFromReplay(); }),
           window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
-                  settings.fullscreen, &journal_),
+                  settings.fullscreen, &journal_, &bests_),
           unpaced_(options.unpaced),
           scale_given_(options.scale != 0),
           speed_given_(options.speed != 0),
@@ -74,11 +91,20 @@ class GtkHost final : public Host {
           language_(std::move(language)),
           settings_(settings),
           save_settings_(save_settings),
-          recorder_(options.recorder),
+          recorder_(options.recording_written ? options.recorder : nullptr),
+          recording_(options.runs != nullptr ? options.recorder : nullptr),
+          runs_(recording_ != nullptr ? options.runs : nullptr),
           trace_(options.trace),
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
-        if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
+        if (options.recorder != nullptr)
+            options.recorder->DescribeHost("gtk", unpaced_ ? 0 : speed_);
+        if (runs_ != nullptr) {
+            std::vector<std::string> errors;
+            bests_.Load(&errors);
+            for (const std::string& error : errors)
+                std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
+        }
         KeyBindings bindings;
         std::string error;
         if (bindings.Bind(settings.keys, &error))
@@ -99,6 +125,10 @@ class GtkHost final : public Host {
     // A recording or trace that could not be written makes the run a failure, each told, and
     // the other is still kept whole.
     bool Finish(std::string* error) override {
+        if (runs_ != nullptr) {
+            runs_->GameEnded();
+            KeepEndedRuns();
+        }
         if (trace_ != nullptr) trace_->Finish(&trace_error_);
         trace_ = nullptr;
         *error = JoinErrors({record_error_, trace_error_});
@@ -169,6 +199,10 @@ class GtkHost final : public Host {
     void ShotTaken(HDC) override {}
 
     void MessageHandled(const HandledMessage& handled) override {
+        if (runs_ != nullptr) {
+            runs_->MessageHandled(handled);
+            KeepEndedRuns();
+        }
         if (trace_ == nullptr || trace_->Write(handled)) return;
         // A trace that cannot be written ends the game at once, as the close box would; the
         // recording is kept.
@@ -178,6 +212,24 @@ class GtkHost final : public Host {
     }
 
   private:
+    // Each run that ended is kept among the player's records; a new best is said over the
+    // picture.
+    void KeepEndedRuns() {
+        const std::vector<RunResult>& results = runs_->results();
+        for (; runs_kept_ < results.size(); ++runs_kept_) {
+            const Replay& recorded = recording_->Recorded();
+            KeptRun run{results[runs_kept_], PlayedLive(recorded, results[runs_kept_]),
+                        unpaced_ ? 0 : speed_, DateNow()};
+            bool new_best = false;
+            std::string error;
+            if (!bests_.Record(run, recorded, &new_best, &error))
+                std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
+            if (new_best)
+                window_.ShowNote("New best for level " + std::to_string(run.result.level) + ": " +
+                                 std::to_string(run.result.ticks) + " ticks");
+        }
+    }
+
     // Until a tick is due on the schedule, handling the window's events meanwhile.
     void WaitUntilTickDue() {
         if (unpaced_) return;
@@ -260,6 +312,7 @@ class GtkHost final : public Host {
 
     static inline const Replay NO_REPLAY{};
 
+    PersonalBests bests_;
     InputJournal journal_;
     DesktopWindow window_;
     std::optional<Gamepads> gamepads_;  // while the window is open
@@ -275,8 +328,11 @@ class GtkHost final : public Host {
     std::int64_t poll_tick_ = -1;
     std::optional<TickSchedule> schedule_;
     int ticks_due_ = 0;
-    Recorder* recorder_;
+    Recorder* recorder_;  // while its file is to be written
     std::string record_error_;
+    const Recorder* recording_;
+    RunWatch* runs_;
+    std::size_t runs_kept_ = 0;
     TraceSink* trace_;
     std::string trace_error_;
     GSource* tick_timer_;

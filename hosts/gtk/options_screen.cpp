@@ -50,6 +50,10 @@ void LanguageStep(HostSettings* settings, int) {
     settings->language = settings->language == "ja" ? "en" : "ja";
 }
 
+std::string RecordsShown(const HostSettings& settings) {
+    return settings.language == "ja" ? "Enter で開く（F9）" : "Enter opens it (F9)";
+}
+
 struct OptionRow {
     const char* english;
     const char* japanese;
@@ -58,9 +62,11 @@ struct OptionRow {
     void (*step)(HostSettings*, int by);
     // For a key's row instead: the game key a press binds.
     const char* game_key;
+    // A row that leaves for the records screen.
+    bool opens_records = false;
 };
 
-// One line a row; the records screen's and the ghost's settings go here too.
+// One line a row; the ghost's setting goes here too.
 const OptionRow ROWS[] = {
     {"Speed (ticks a second)", "速さ（1秒のティック数）", SpeedShown, SpeedStep, nullptr},
     {"Start scale", "開始時の倍率", ScaleShown, ScaleStep, nullptr},
@@ -73,6 +79,7 @@ const OptionRow ROWS[] = {
     {"Key: start", "キー：スタート", nullptr, nullptr, "start"},
     {"Key: X", "キー：X", nullptr, nullptr, "x"},
     {"Key: Z", "キー：Z", nullptr, nullptr, "z"},
+    {"Records", "記録", RecordsShown, nullptr, nullptr, true},
 };
 constexpr std::size_t ROW_COUNT = std::size(ROWS);
 
@@ -121,6 +128,10 @@ void OptionsScreen::Open(const HostSettings& settings) {
     said_.clear();
 }
 
+std::size_t OptionsScreen::Rows() {
+    return ROW_COUNT;
+}
+
 void OptionsScreen::Click(double y, bool forward) {
     said_.clear();
     binding_ = false;
@@ -133,8 +144,7 @@ void OptionsScreen::Click(double y, bool forward) {
         binding_ = true;
         return;
     }
-    row.step(&settings_, forward ? 1 : -1);
-    settings_ = changed_(settings_);
+    Step(forward ? 1 : -1);
 }
 
 void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
@@ -186,6 +196,16 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
     }
     if (row.game_key != nullptr) {
         binding_ = keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
+        return;
+    }
+    Step(step);
+}
+
+void OptionsScreen::Step(int step) {
+    const OptionRow& row = ROWS[row_];
+    if (row.opens_records) {
+        records_asked_ = step == 1;
+        open_ = !records_asked_;
         return;
     }
     row.step(&settings_, step);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <cairo.h>
 
@@ -30,6 +31,10 @@ class OptionsScreen {
     // A click at `y` on the widget it was last drawn on: a setting's row changes, forward or
     // back; a key's row waits for the key to bind.
     void Click(double y, bool forward);
+    // How many rows it shows.
+    static std::size_t Rows();
+    // Whether the records row was chosen, which closed the screen; asked once.
+    bool TakeRecordsAsked() { return std::exchange(records_asked_, false); }
     // A line to show under the rows until the next key, such as why a change was not kept.
     void Say(std::string text) { said_ = std::move(text); }
 
@@ -37,12 +42,15 @@ class OptionsScreen {
 
   private:
     void Bind(const char* game_key, const char* key_name);
+    // The chosen setting's row forward (1) or back (-1).
+    void Step(int step);
 
     std::function<HostSettings(const HostSettings&)> changed_;
     HostSettings settings_;
     bool open_ = false;
     std::size_t row_ = 0;
     bool binding_ = false;  // the chosen key row waits for a key
+    bool records_asked_ = false;
     std::string said_;
     // Where the rows were last drawn, for the mouse.
     mutable double drawn_top_ = 0;

@@ -90,8 +90,9 @@ class DesktopWindowTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_FALSE(folder_.empty());
-        // The window's settings and pictures stay in the scratch folder; it starts at 1x.
+        // The window's settings, records and pictures stay in the scratch folder; it starts at 1x.
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
         for (const char* folder : {"config", "config/velkor2", "pictures"})
             ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0) << folder;
         WriteText(Settings(), "[window]\nscale=1\n");
@@ -493,6 +494,73 @@ TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
         EXPECT_EQ(FileText(Settings()), before) << "--lang was saved";
     }
     EXPECT_FALSE(bars[0] == bars[1]) << "the same menu bar in both languages";
+}
+
+// The records screen darkens the whole picture, the white side panel with it.
+bool ShowsRecords(const XSession& x, unsigned long window) {
+    const Picture shown = x.Grab(window);
+    return !shown.pixels.empty() && shown.pixels.back() != 0xFFFFFF;
+}
+
+// Verified, the kept recording is the same run as the route, its digest aside.
+std::string WithoutDigest(const std::string& line) {
+    return line.substr(0, line.find("\"sha256\""));
+}
+
+// A clear in the window is kept as the level's best: shown on the records screen, played in a
+// window of its own and deleted once asked twice.
+TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
+    const std::string route = VELKOR2_ROUTES "/clear-level-3.replay";
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--replay", route, "--unpaced"});
+    auto game_windows = [&] {
+        std::istringstream lines(RunOutput("xdotool search --onlyvisible --name '^Velkor2$'"));
+        std::vector<unsigned long> windows;
+        for (unsigned long window = 0; lines >> window;)
+            windows.push_back(window);
+        return windows;
+    };
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    const std::string best = Path("data/velkor2/records/level-3.replay");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(best); })) << "no best kept";
+    const std::string verify = std::string(VELKOR2_PROGRAM) + " --verify ";
+    const std::string kept = RunOutput(verify + best);
+    EXPECT_NE(kept.find("\"outcome\":\"clear\""), std::string::npos) << kept;
+    EXPECT_EQ(WithoutDigest(kept), WithoutDigest(RunOutput(verify + route)));
+    EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
+              std::string::npos);
+
+    Focus(window);
+    Type({"F9"});
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRecords(x_, window); })) << "no records screen";
+
+    // Watch: the best plays in a window of its own; closed, the screen is back.
+    Type({"Return"});
+    unsigned long watching = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (unsigned long shown : game_windows()) {
+            if (shown != window) watching = shown;
+        }
+        return watching != 0;
+    })) << "the best was not played";
+    ASSERT_TRUE(x_.RequestClose(watching));
+    ASSERT_TRUE(WaitUntil([&] { return game_windows().size() == 1; }));
+    Focus(window);
+
+    // A best is asked for once more before it goes.
+    Type({"Delete"});
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRecords(x_, window); }));
+    EXPECT_TRUE(std::filesystem::exists(best));
+    Type({"Delete"});
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(best); })) << "not deleted";
+    EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
+              std::string::npos)
+        << "the run stays among the last";
+
+    Type({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsRecords(x_, window); })) << "the screen stayed";
+    ASSERT_TRUE(x_.RequestClose(window));
+    EXPECT_EQ(WaitForExit(game, 10), 0);
 }
 
 // A bound key enters the queue as the game's own, so the recording replays the same anywhere.

@@ -43,8 +43,10 @@ class GamepadWindowTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_EQ(mkfifo(Path("pad").c_str(), 0600), 0);
-        // The window remembers its settings: in the scratch folder, never the user's own.
+        // The window remembers its settings and records: in the scratch folder, never the user's
+        // own.
         setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path(".local/share").c_str(), 1);
     }
 
     void TearDown() override {

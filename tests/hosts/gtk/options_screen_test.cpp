@@ -127,9 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
     constexpr double TOP = 30;
     constexpr double HEIGHT = 660;
-    constexpr double LINE = HEIGHT / 19;  // the eleven rows and eight lines around them
+    // The rows and eight lines around them.
+    const double line = HEIGHT / (OptionsScreen::Rows() + 8);
     const auto row_y = [&](int row) {
-        return TOP + LINE * (row + 3) + LINE / 2;
+        return TOP + line * (row + 3) + line / 2;
     };
     HostSettings heard = PLAIN;
     OptionsScreen screen([&](const HostSettings& chosen) {
@@ -150,13 +151,17 @@ TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
     EXPECT_TRUE(heard.fullscreen);
     screen.Click(row_y(0), false);
     EXPECT_EQ(heard.speed, 45);
-    screen.Click(TOP + LINE, true);  // the title
-    screen.Click(row_y(11), true);   // below the last row
+    screen.Click(TOP + line, true);                                      // the title
+    screen.Click(row_y(static_cast<int>(OptionsScreen::Rows())), true);  // below the last row
     screen.Click(row_y(4), true);
     screen.Press(W.keyval, W.code, W.name);
     EXPECT_EQ(heard.keys, (Keys{{"up", "w"}}));
     EXPECT_EQ(heard.speed, 45);
     EXPECT_TRUE(heard.fullscreen);
+    // The last row leaves for the records.
+    screen.Click(row_y(static_cast<int>(OptionsScreen::Rows()) - 1), true);
+    EXPECT_FALSE(screen.IsOpen());
+    EXPECT_TRUE(screen.TakeRecordsAsked());
 }
 
 }  // namespace
