@@ -58,12 +58,26 @@ void ReadKeys(GKeyFile* file, HostSettings* settings) {
     g_strfreev(names);
 }
 
+bool ReadGhost(GKeyFile* file, bool* ghost, std::string* error) {
+    gchar* read = g_key_file_get_string(file, GROUP, "ghost", nullptr);
+    if (read == nullptr) return true;
+    const std::string text = read;
+    g_free(read);
+    if (text != "on" && text != "off") {
+        *error = "ghost must be on or off, not '" + text + "'";
+        return false;
+    }
+    *ghost = text == "on";
+    return true;
+}
+
 bool ReadSettings(GKeyFile* file, HostSettings* settings, std::string* error) {
     ReadKeys(file, settings);
     if (!ReadInteger(file, "scale", 1, MAX_SCALE, &settings->scale, error) ||
         !ReadInteger(file, "speed", MIN_TICKS_PER_SECOND, MAX_TICKS_PER_SECOND, &settings->speed,
                      error) ||
-        !ReadLanguage(file, &settings->language, error)) {
+        !ReadLanguage(file, &settings->language, error) ||
+        !ReadGhost(file, &settings->ghost, error)) {
         return false;
     }
     if (!g_key_file_has_key(file, GROUP, "fullscreen", nullptr)) return true;
@@ -127,6 +141,7 @@ bool SaveHostSettings(const std::string& path, const HostSettings& settings, std
     g_key_file_set_boolean(file, GROUP, "fullscreen", settings.fullscreen);
     if (settings.speed != 0) g_key_file_set_integer(file, GROUP, "speed", settings.speed);
     g_key_file_set_string(file, GROUP, "language", settings.language.c_str());
+    if (settings.ghost) g_key_file_set_string(file, GROUP, "ghost", "on");
     for (const auto& [name, key] : settings.keys)
         g_key_file_set_string(file, KEYS_GROUP, name.c_str(), key.c_str());
     gchar* text = g_key_file_to_data(file, nullptr, nullptr);

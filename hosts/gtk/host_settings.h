@@ -13,6 +13,7 @@ struct HostSettings {
     std::string language = "ja";  // the menu's: "ja" or "en"
     // [keys]: a game key's name and the key bound to it, as written.
     std::vector<std::pair<std::string, std::string>> keys;
+    bool ghost = false;  // ghost=on: the best run of the level drawn as a faint ball beside
 };
 
 // Whether the menu can be shown in `language`.
