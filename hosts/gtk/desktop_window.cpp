@@ -60,7 +60,10 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     GtkWidget* bar = menu_.Build();
     g_signal_connect(bar, "deactivate", G_CALLBACK(OnMenuClosed), this);
     gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(column), picture_.Build(client_width, client_height), TRUE, TRUE, 0);
+    GtkWidget* picture = picture_.Build(client_width, client_height);
+    gtk_widget_add_events(picture, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(picture, "button-press-event", G_CALLBACK(OnClick), this);
+    gtk_box_pack_start(GTK_BOX(column), picture, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
     gtk_widget_show_all(column);
     const int scale =
@@ -186,6 +189,11 @@ void DesktopWindow::PressOnOptions(const GdkEventKey* event) {
                      IsMenuKey(key, (event->state & GDK_MOD1_MASK) != 0);
     const guint named = gdk_keyval_to_lower(key);
     screens_.Options().Press(key, own ? 0 : KeyCode(event), gdk_keyval_name(named));
+    AfterOptions();
+}
+
+// The options screen may have closed, or left for the records.
+void DesktopWindow::AfterOptions() {
     if (screens_.Options().TakeRecordsAsked()) screens_.Records().Open();
     if (!screens_.Paused()) ReportActivation();
     picture_.Redraw();
@@ -289,6 +297,18 @@ gboolean DesktopWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer se
     const bool alt = event->keyval == GDK_KEY_Alt_L || event->keyval == GDK_KEY_Alt_R;
     if (alt && window->fullscreen_ && !window->menu_.IsOpen()) window->menu_.SetVisible(false);
     return IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0) ? FALSE : TRUE;
+}
+
+// On the options screen the left button steps a setting forward, the right one back.
+gboolean DesktopWindow::OnClick(GtkWidget*, GdkEventButton* event, gpointer self) {
+    DesktopWindow* window = Self(self);
+    if (!window->screens_.Options().IsOpen() || event->type != GDK_BUTTON_PRESS ||
+        (event->button != 1 && event->button != 3)) {
+        return FALSE;
+    }
+    window->screens_.Options().Click(event->y, event->button == 1);
+    window->AfterOptions();
+    return TRUE;
 }
 
 void DesktopWindow::OnMenuClosed(GtkMenuShell*, gpointer self) {
