@@ -61,6 +61,10 @@ class DesktopWindow {
 
     // A short note over the picture, never in it.
     void ShowNote(const std::string& note) { screens_.ShowNote(note); }
+    // The ghost's ball over the picture, drawn with the next frame.
+    void ShowGhost(bool shown, int x = 0, int y = 0) {
+        screens_.SetGhost(shown, x, y, picture_.Width());
+    }
 
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
@@ -126,6 +130,7 @@ class DesktopWindow {
     HostScreens screens_{[this](const HostSettings& chosen) {
                              return options_changed_ ? options_changed_(chosen) : chosen;
                          },
+                         [this] { return current_options_ ? current_options_() : HostSettings{}; },
                          bests_,
                          [this] {
                              picture_.Redraw();
