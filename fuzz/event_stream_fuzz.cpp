@@ -16,6 +16,7 @@
 #include "game/obstacle_tables.h"
 #include "hosts/headless/headless_host.h"
 #include "render/drawing_surfaces.h"
+#include "replay/json_trace.h"
 #include "replay/replay_file.h"
 #include "tests/support/forwarding_host.h"
 #include "winapi/gdi/gdi_counts.h"
@@ -241,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     OutputFile trace;
     if (!trace.Open("/dev/null", "trace", &error)) Broken("cannot open /dev/null", 0);
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     HeadlessHost headless(replay, &trace_writer, shots_folder);
     CheckingHost checking(&headless);
     SetHost(&checking);

@@ -25,10 +25,10 @@
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
+#include "replay/json_trace.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/share_link.h"
-#include "replay/trace_writer.h"
 #include "signals/stop_signals.h"
 #include "video/video_writer.h"
 #include "winapi/window_layer.h"
@@ -150,7 +150,7 @@ int RunHeadless(const CommandLine& command_line) {
     if (CaughtStopSignal() != 0) return Interrupted();
     RestartInterruptedCalls();
 
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, command_line.shots_folder,
                       filming ? &video : nullptr, nullptr, rate * command_line.video_hold);
     auto start = std::chrono::steady_clock::now();
@@ -183,7 +183,7 @@ int RunVerify(const CommandLine& command_line) {
     bool tracing = !command_line.trace_path.empty();
     if (tracing && !trace.Open(command_line.trace_path, "trace", &error))
         return Fail(EXIT_CANNOT_RUN, error);
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     RunWatch runs(game);
     HeadlessHost host(replay, tracing ? &trace_writer : nullptr, "", nullptr, &runs);
     SetFramesComposed(false);
@@ -218,7 +218,7 @@ int RunDesktop(const CommandLine& command_line) {
     OutputFile trace;
     Recorder recorder(&record);
     recorder.NameProgram(VELKOR2_VERSION);
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     bool recording = !command_line.record_path.empty();
     bool tracing = !command_line.trace_path.empty();
     GtkHostOptions options;

@@ -9,6 +9,7 @@
 #include "game/game_state.h"
 #include "hosts/web/web_host.h"
 #include "render/drawing_surfaces.h"
+#include "replay/json_trace.h"
 #include "replay/replay_file.h"
 #include "winapi/window_layer.h"
 
@@ -18,6 +19,7 @@ namespace {
 char module_tag;
 
 WebHost* host = nullptr;
+const JsonTrace* trace = nullptr;  // the game's, kept for the page until the next game
 Replay next_replay;
 bool restart_wanted = false;
 bool tracing = false;
@@ -77,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_recording() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_trace() {
-    answer = host != nullptr ? host->Trace() : std::string();
+    answer = trace != nullptr ? trace->Text() : std::string();
     return answer.c_str();
 }
 
@@ -94,8 +96,10 @@ int main(int argc, char** argv) {
         surfaces = {};
         const Replay replay = std::move(next_replay);
         next_replay = Replay{};
-        WebHost web_host(replay, tracing, game);
+        JsonTrace game_trace(game);
+        WebHost web_host(replay, tracing ? &game_trace : nullptr);
         host = &web_host;
+        trace = tracing ? &game_trace : nullptr;
         SetHost(&web_host);
         char no_arguments[] = "";
         WinMain(reinterpret_cast<HINSTANCE>(&module_tag), nullptr, no_arguments, SW_SHOWDEFAULT);
@@ -105,5 +109,6 @@ int main(int argc, char** argv) {
         while (!restart_wanted)
             WaitForRestart();
         host = nullptr;
+        trace = nullptr;
     }
 }

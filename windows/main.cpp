@@ -18,6 +18,7 @@
 #include "records/result_line.h"
 #include "records/run_watch.h"
 #include "render/render.h"
+#include "replay/json_trace.h"
 #include "replay/share_link.h"
 #include "windows/help_text.h"
 #include "windows/messages.h"
@@ -74,11 +75,12 @@ int Run(const CommandLine& command_line) {
         host.replay = std::move(replay);
     }
     OutputFile trace;
+    JsonTrace trace_lines(&trace, game);
     OutputFile record;
     if (!command_line.trace_path.empty()) {
         if (!trace.Open(command_line.trace_path, "trace", &error))
             return Fail(EXIT_CANNOT_RUN, error);
-        host.trace = &trace;
+        host.trace = &trace_lines;
     }
     if (!command_line.record_path.empty()) {
         if (!record.Open(command_line.record_path, "recording", &error))

@@ -15,7 +15,6 @@
 #include "game/game_state.h"
 #include "replay/input_journal.h"
 #include "replay/recorder.h"
-#include "replay/trace_writer.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ constexpr int BATCH = 1000;
 
 struct Host {
     HostOptions options;
-    std::optional<TraceWriter> trace;
     std::optional<Recorder> recorder;
     std::optional<InputJournal> journal;
     HHOOK creation_hook = nullptr;
@@ -169,7 +167,7 @@ void Hold(const InputEvent& event) {
 void Trace(UINT message, WPARAM wparam, bool loop_tick) {
     const HandledMessage handled{message, wparam, loop_tick, host->loop_ticks, host->paints};
     if (host->options.runs != nullptr) host->options.runs->MessageHandled(handled);
-    if (host->trace) host->trace->Write(handled);
+    if (host->options.trace != nullptr) host->options.trace->Write(handled);
 }
 
 LRESULT CallGame(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool loop_tick = false) {
@@ -284,7 +282,6 @@ void InstallReplayHost(HostOptions options) {
     static Host installed;
     host = &installed;
     host->options = std::move(options);
-    if (host->options.trace != nullptr) host->trace.emplace(host->options.trace, game);
     if (host->options.record != nullptr) {
         host->recorder.emplace(host->options.record);
         host->recorder->NameProgram(VELKOR2_VERSION);
@@ -318,5 +315,5 @@ bool FinishReplayHost(std::string* error) {
         *error = host->record_error;
         return false;
     }
-    return !host->trace || host->trace->Finish(error);
+    return host->options.trace == nullptr || host->options.trace->Finish(error);
 }

@@ -8,12 +8,13 @@
 #include "cli/output_file.h"
 #include "records/run_watch.h"
 #include "replay/replay_file.h"
+#include "replay/trace_sink.h"
 
 struct HostOptions {
     std::optional<Replay> replay;
     bool headless = false;         // close the window after the replay's last event
     int speed = 0;                 // the loop's ticks a second; 0 unpaced
-    OutputFile* trace = nullptr;   // nullptr: no trace
+    TraceSink* trace = nullptr;    // nullptr: no trace
     OutputFile* record = nullptr;  // nullptr: no recording
     RunWatch* runs = nullptr;      // nullptr: no results
 };

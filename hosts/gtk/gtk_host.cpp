@@ -209,7 +209,7 @@ class GtkHost final : public Host {
     int ticks_due_ = 0;
     Recorder* recorder_;
     std::string record_error_;
-    TraceWriter* trace_;
+    TraceSink* trace_;
     std::string trace_error_;
     GSource* tick_timer_;
 };

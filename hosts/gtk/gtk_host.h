@@ -7,7 +7,7 @@
 
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
-#include "replay/trace_writer.h"
+#include "replay/trace_sink.h"
 #include "winapi/host.h"
 
 struct GtkHostOptions {
@@ -18,7 +18,7 @@ struct GtkHostOptions {
     std::string language;            // the menu's, "ja" or "en"; empty: as the settings say
     const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
     Recorder* recorder = nullptr;    // nullptr: no recording
-    TraceWriter* trace = nullptr;    // nullptr: no trace
+    TraceSink* trace = nullptr;      // nullptr: no trace
     // Called when the display goes away under the game, with its name; returns the exit status.
     // Empty: the window system's own ending.
     std::function<int(const std::string& display)> display_lost;

@@ -20,7 +20,7 @@ std::int64_t LastTick(const Replay& replay) {
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
+HeadlessHost::HeadlessHost(const Replay& replay, TraceSink* trace, std::string shots_folder,
                            VideoWriter* video, RunWatch* runs, int hold_frames)
     : cursor_(replay),
       trace_(trace),

@@ -8,7 +8,7 @@
 
 #include "records/run_watch.h"
 #include "replay/replay_cursor.h"
-#include "replay/trace_writer.h"
+#include "replay/trace_sink.h"
 #include "video/progress_bar.h"
 #include "video/video_writer.h"
 #include "winapi/host.h"
@@ -18,7 +18,7 @@ class HeadlessHost final : public Host {
     // trace may be nullptr (no trace); an empty shots_folder ignores every shot; video, when
     // given, gets a frame for every loop tick and then the last one hold_frames times more;
     // runs, when given, follows every handled message.
-    HeadlessHost(const Replay& replay, TraceWriter* trace, std::string shots_folder,
+    HeadlessHost(const Replay& replay, TraceSink* trace, std::string shots_folder,
                  VideoWriter* video = nullptr, RunWatch* runs = nullptr, int hold_frames = 0);
     ~HeadlessHost() override { DiscardShots(); }
 
@@ -55,7 +55,7 @@ class HeadlessHost final : public Host {
     };
 
     ReplayCursor cursor_;
-    TraceWriter* trace_;
+    TraceSink* trace_;
     std::string shots_folder_;
     int shots_written_ = 0;
     std::vector<WrittenShot> shots_;  // not yet in place

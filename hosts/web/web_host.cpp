@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "replay/trace_line.h"
 #include "winapi/gdi/client_surface.h"
 
 namespace {
@@ -31,7 +30,7 @@ EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
 
 }  // namespace
 
-WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
+WebHost::WebHost(const Replay& replay, TraceSink* trace)
     : recorder_(nullptr),
       journal_(
           replay, &recorder_, [] { return Now() / 1000; },
@@ -42,8 +41,7 @@ WebHost::WebHost(const Replay& replay, bool tracing, const GameState& state)
               PageActive(PageHasFocus() != 0);
           }),
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
-      tracing_(tracing),
-      state_(state) {
+      trace_(trace) {
     recorder_.DescribeHost("web", DEFAULT_TICKS_PER_SECOND);
 }
 
@@ -110,7 +108,6 @@ void WebHost::PaintEnded(HDC client_surface) {
 }
 
 void WebHost::MessageHandled(const HandledMessage& handled) {
-    if (!tracing_) return;
-    const char* event_name = TraceEventName(handled);
-    if (event_name != nullptr) AppendTraceLine(&trace_, event_name, handled, state_);
+    // The page keeps its trace in memory, where a write cannot fail.
+    if (trace_ != nullptr) trace_->Write(handled);
 }

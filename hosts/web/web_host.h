@@ -5,17 +5,16 @@
 
 #include <string>
 
-#include "game/game_state.h"
 #include "pacing/tick_schedule.h"
 #include "replay/input_journal.h"
 #include "replay/recorder.h"
+#include "replay/trace_sink.h"
 #include "winapi/host.h"
 
 class WebHost final : public Host {
   public:
-    // The replay (may be empty) and the state traced must outlive the host; a trace is kept in
-    // memory only when asked for.
-    WebHost(const Replay& replay, bool tracing, const GameState& state);
+    // The replay (may be empty) and the trace (nullptr: none) must outlive the host.
+    WebHost(const Replay& replay, TraceSink* trace);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowShown() override;
@@ -38,7 +37,6 @@ class WebHost final : public Host {
     void Close() { close_wanted_ = true; }
 
     std::string Recording() const { return recorder_.Text(); }
-    const std::string& Trace() const { return trace_; }
 
   private:
     bool TakeClose(InputEvent* event);
@@ -52,7 +50,5 @@ class WebHost final : public Host {
     bool window_alive_ = false;
     TickSchedule schedule_;
     int ticks_owed_ = 0;
-    bool tracing_;
-    const GameState& state_;
-    std::string trace_;
+    TraceSink* trace_;
 };

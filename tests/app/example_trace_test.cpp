@@ -10,8 +10,8 @@
 #include "cli/output_file.h"
 #include "game/game_state.h"
 #include "hosts/headless/headless_host.h"
+#include "replay/json_trace.h"
 #include "replay/replay_file.h"
-#include "replay/trace_writer.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch_folder.h"
 #include "winapi/window_layer.h"
@@ -43,7 +43,7 @@ TEST_P(ExampleTraceTest, StateMatchesEveryLine) {
     game = GameState{};
     OutputFile trace;
     ASSERT_TRUE(trace.Open(trace_path, "trace", &error)) << error;
-    TraceWriter trace_writer(&trace, game);
+    JsonTrace trace_writer(&trace, game);
     HeadlessHost host(replay, &trace_writer, "");
     SetHost(&host);
     char no_arguments[] = "";

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/platform_calls.h"
+#include "replay/json_trace.h"
 #include "replay/recorder.h"
-#include "replay/trace_writer.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch_folder.h"
 
@@ -71,14 +71,14 @@ TEST(RecorderTest, WritesHowItWasMadeAsCommentsThatReadBack) {
     EXPECT_EQ(FormatReplay(replay), FileText(path));
 }
 
-TEST(TraceWriterTest, WritesTheTracedMessagesWithTheStateItWasHanded) {
+TEST(JsonTraceTest, WritesTheTracedMessagesWithTheStateItWasHanded) {
     ScratchFolder folder("trace-writer");
     const std::string path = folder.path + "/trace.jsonl";
     OutputFile file;
     std::string error;
     ASSERT_TRUE(file.Open(path, "trace", &error)) << error;
     GameState state;
-    TraceWriter trace(&file, state);
+    JsonTrace trace(&file, state);
     EXPECT_TRUE(trace.Write({WM_KEYUP, 0x25, false, 3, 2}));  // not in the trace
     state.ball_x = 77;
     EXPECT_TRUE(trace.Write({WM_KEYDOWN, 0x25, false, 3, 2}));
