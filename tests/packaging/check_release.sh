@@ -80,6 +80,8 @@ for replay in tests/game/examples/*.replay; do
   cmp -s "$work/trace.jsonl" "${replay%.replay}.trace.jsonl" ||
     fail "the packaged program's trace of $replay differs"
 done
+"$game" --headless --replay tests/game/examples/start-and-climb.replay --video "$work/run.gif" &&
+  [[ -s $work/run.gif ]] || fail "the packaged program does not hand --video over to its helper"
 step "the .deb holds every file; its program plays the examples to their traces"
 
 # --- the Windows zip
