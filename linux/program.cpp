@@ -227,8 +227,11 @@ int RunDesktop(const CommandLine& command_line) {
     options.scale = command_line.scale;
     options.language = command_line.language;
     options.replay = replaying ? &replay : nullptr;
-    options.recorder = recording ? &recorder : nullptr;
+    options.recorder = &recorder;
+    options.recording_written = recording;
     options.trace = tracing ? &trace_writer : nullptr;
+    RunWatch runs(game);
+    options.runs = &runs;
     // The game cannot go on without its display, but what it took in is kept.
     options.display_lost = [&](const std::string& display) {
         std::string record_error, trace_error;

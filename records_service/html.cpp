@@ -56,6 +56,7 @@ std::string Page(const std::string& title, const std::string& body) {
            "<title>" +
            title +
            " - Velkor2 records</title><link rel=\"stylesheet\" href=\"/static/records.css\">"
+           "<link rel=\"icon\" href=\"/static/icon.svg\" type=\"image/svg+xml\">"
            "</head><body><header><a href=\"/\">Velkor2 records</a></header><main>" +
            body + "</main></body></html>\n";
 }

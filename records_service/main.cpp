@@ -16,6 +16,7 @@
 #include "records_service/service.h"
 #include "records_service/store_factory.h"
 #include "records_service/verifier.h"
+#include "records_service/web_files.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<Store> store;
+    WebFiles web;
     try {
+        if (!options.web.empty()) web = LoadWebFiles(options.web);
         store = OpenStore(options.database);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "velkor2-records: %s\n", failure.what());
@@ -94,6 +97,9 @@ int main(int argc, char** argv) {
     }
     const Verifier verifier(options.verifier, options.verifier_limits);
     JobQueue jobs(*store, verifier, options.workers);
+    GifLimits gif_limits = options.gif_limits;
+    gif_limits.memory_mib = options.verifier_limits.memory_mib;
+    GifMaker gifs(*store, options.verifier, gif_limits);
 
     httplib::Server server;
     const int http_threads = options.http_threads;
@@ -103,7 +109,7 @@ int main(int argc, char** argv) {
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);
-    ServeRecords(server, *store, jobs, options.service_limits);
+    ServeRecords(server, *store, jobs, gifs, web, options.service_limits);
 
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.host)

@@ -5,8 +5,10 @@
 
 const char* const USAGE =
     "usage: velkor2-records --listen ADDRESS:PORT --database sqlite:PATH|postgresql://...\n"
-    "       [--verifier PROGRAM] [--workers N] [--http-threads N] [--cpu-seconds N]\n"
-    "       [--memory-mib N] [--tick-budget N] [--submits-per-minute N] [--reads-per-second N]\n";
+    "       [--web FOLDER] [--verifier PROGRAM] [--workers N] [--http-threads N] [--cpu-seconds "
+    "N]\n"
+    "       [--memory-mib N] [--tick-budget N] [--gif-cpu-seconds N] [--gifs-at-once N]\n"
+    "       [--submits-per-minute N] [--reads-per-second N]\n";
 
 namespace {
 
@@ -56,6 +58,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.database = value;
+        } else if (option == "--web") {
+            options.web = value;
         } else if (option == "--verifier") {
             options.verifier = value;
         } else if (option == "--workers") {
@@ -73,6 +77,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (option == "--tick-budget") {
             if (!numeric(1, INT32_MAX)) return false;
             options.verifier_limits.tick_budget = number;
+        } else if (option == "--gif-cpu-seconds") {
+            if (!numeric(1, 3600)) return false;
+            options.gif_limits.cpu_seconds = static_cast<int>(number);
+        } else if (option == "--gifs-at-once") {
+            if (!numeric(1, 1024)) return false;
+            options.gif_limits.at_once = static_cast<int>(number);
         } else if (option == "--submits-per-minute") {
             if (!numeric(1, 1000000)) return false;
             options.service_limits.submits_per_minute = static_cast<double>(number);

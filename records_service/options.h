@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "records_service/gif_maker.h"
 #include "records_service/service.h"
 #include "records_service/verifier.h"
 
@@ -11,9 +12,11 @@ struct Options {
     int port = 0;          // 0: any free port, printed once listening
     std::string database;  // sqlite:PATH or postgresql://...
     std::string verifier;  // empty: velkor2 beside this program, else on PATH
+    std::string web;       // the browser build's folder; empty: run pages play nothing
     int workers = 0;       // 0: one per core
     int http_threads = 512;
     VerifierLimits verifier_limits;
+    GifLimits gif_limits;
     ServiceLimits service_limits;
 };
 

@@ -35,6 +35,10 @@ const std::vector<Migration>& Migrations() {
         {2,
          "CREATE TABLE board_version (version BIGINT NOT NULL);"
          "INSERT INTO board_version VALUES (0)"},
+        // Each run's GIF, made on its first request.
+        {3,
+         "CREATE TABLE run_gifs (run_id BIGINT PRIMARY KEY REFERENCES runs, gif BYTES NOT NULL, "
+         "refusal TEXT NOT NULL)"},
     };
     return migrations;
 }
@@ -84,3 +88,7 @@ const char* const NEXT_BOARD_VERSION = "UPDATE board_version SET version = versi
 const char* const BOARD = "SELECT position, id, player, ticks, clock_left, created_ms FROM ("
                           BEST_PER_PLAYER(" AND level = $1 AND live = $2") ") ranked "
                           "ORDER BY position LIMIT $3";
+const char* const GIF_OF_RUN = "SELECT gif, refusal FROM run_gifs WHERE run_id = $1";
+const char* const INSERT_GIF =
+    "INSERT INTO run_gifs (run_id, gif, refusal) VALUES ($1, $2, $3) "
+    "ON CONFLICT (run_id) DO NOTHING";

@@ -29,3 +29,5 @@ extern const char* const REPLAY_OF_RUN;
 extern const char* const BOARD_VERSION;
 extern const char* const NEXT_BOARD_VERSION;
 extern const char* const BOARD;
+extern const char* const GIF_OF_RUN;
+extern const char* const INSERT_GIF;

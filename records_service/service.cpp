@@ -22,7 +22,13 @@ constexpr int MAX_LIMIT = 100;
 constexpr auto SUBMIT_WAIT = std::chrono::seconds(30);
 constexpr const char* CSP =
     "default-src 'none'; style-src 'self'; script-src 'self'; connect-src 'self'; "
-    "img-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+    "img-src 'self'; frame-src 'self'; form-action 'self'; base-uri 'none'; "
+    "frame-ancestors 'none'";
+// The browser build compiles its WebAssembly and styles its page inline; a run page frames it.
+constexpr const char* PLAY_CSP =
+    "default-src 'none'; style-src 'self' 'unsafe-inline'; script-src 'self' "
+    "'wasm-unsafe-eval'; connect-src 'self'; img-src 'self' data: blob:; manifest-src 'self'; "
+    "worker-src 'self'; form-action 'none'; base-uri 'none'; frame-ancestors 'self'";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -153,8 +159,8 @@ class WaitingSlot {
 
 }  // namespace
 
-void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs,
-                  const ServiceLimits& limits) {
+void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMaker& gifs,
+                  const WebFiles& web, const ServiceLimits& limits) {
     auto submits = std::make_shared<RateLimiter>(limits.submits_per_minute / 60.0,
                                                  std::max(1.0, limits.submits_per_minute / 2));
     auto reads =
@@ -274,7 +280,27 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs,
                });
 
     server.Get(
-        R"(/runs/(\d{1,18}))", [&store](const httplib::Request& req, httplib::Response& res) {
+        R"(/runs/(\d{1,18})\.gif)", [&gifs](const httplib::Request& req, httplib::Response& res) {
+            const GifAnswer answer = gifs.Gif(Id(req));
+            switch (answer.kind) {
+                case GifAnswer::MADE:
+                    // A run's GIF never changes.
+                    res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+                    return res.set_content(answer.gif, "image/gif");
+                case GifAnswer::NO_RUN:
+                    return Refuse(res, 404, "no such run");
+                case GifAnswer::BUSY:
+                    res.set_header("Retry-After", "5");
+                    return Refuse(res, 503, "the service is busy making GIFs; try again later");
+                case GifAnswer::REFUSED:
+                    return Refuse(res, 422, answer.reason);
+                case GifAnswer::FAILED:
+                    return Refuse(res, 500, answer.reason);
+            }
+        });
+
+    server.Get(
+        R"(/runs/(\d{1,18}))", [&store, &web](const httplib::Request& req, httplib::Response& res) {
             const std::optional<RunView> run = store.FindRun(Id(req));
             if (!run) return Refuse(res, 404, "no such run");
             const RunResult& result = run->result;
@@ -292,7 +318,12 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs,
                 "</dd><dt>Played</dt><dd>" + (result.live ? "live" : "by a tool or slowly") +
                 "</dd><dt>Submitted</dt><dd>" + DateText(run->created_ms) +
                 "</dd><dt>Standing</dt><dd>" + Html(rank) + "</dd></dl><p><a href=\"/runs/" + id +
-                ".replay\">Download the replay</a> (SHA-256 " + run->sha256 + ")</p>";
+                ".replay\">Download the replay</a> (SHA-256 " + run->sha256 +
+                ") or <a href=\"/runs/" + id + ".gif\">watch it as a GIF</a></p>" +
+                (web.empty() ? ""
+                             : "<iframe class=\"run\" title=\"The run playing\" "
+                               "src=\"/play/?replay=/runs/" +
+                                   id + ".replay\"></iframe>");
             res.set_content(Page("Run " + id, body), "text/html; charset=utf-8");
         });
 
@@ -306,10 +337,14 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs,
             "text/html; charset=utf-8");
     });
 
-    server.Get("/", [&store](const httplib::Request&, httplib::Response& res) {
+    server.Get("/", [&store, &web](const httplib::Request&, httplib::Response& res) {
         std::string body =
             "<h1>Verified runs</h1><p>Every run here was played back by the "
             "service, which computed its result from the replay.</p>";
+        if (!web.empty())
+            body +=
+                "<p><a href=\"/play/?submit=/api/runs\">Play in the browser</a>, then submit "
+                "your run from the game's page.</p>";
         for (int level = 1; level <= LEVELS; ++level) {
             const std::string number = std::to_string(level);
             body += "<h2>Level " + number + "</h2>";
@@ -321,8 +356,21 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs,
         res.set_content(Page("Boards", body + SUBMIT_FORM), "text/html; charset=utf-8");
     });
 
+    server.Get(R"(/play/([A-Za-z0-9_.-]*))",
+               [&web](const httplib::Request& req, httplib::Response& res) {
+                   const std::string name = req.matches[1].str();
+                   const auto file = web.find(name.empty() ? "index.html" : name);
+                   if (file == web.end()) return Refuse(res, 404, "nothing here");
+                   res.headers.erase("Content-Security-Policy");
+                   res.set_header("Content-Security-Policy", PLAY_CSP);
+                   res.set_content(file->second.bytes, file->second.type);
+               });
+
     server.Get("/static/records.css", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(RECORDS_CSS, "text/css; charset=utf-8");
+    });
+    server.Get("/static/icon.svg", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(ICON_SVG, "image/svg+xml");
     });
     server.Get("/static/submit.js", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(SUBMIT_JS, "text/javascript; charset=utf-8");

@@ -139,6 +139,20 @@ class SqlStore : public Store {
         return Text(rows[0][0]);
     }
 
+    std::optional<KeptGif> GifOfRun(std::int64_t id) override {
+        Lease connection(*this);
+        const Rows rows = connection->Query(GIF_OF_RUN, {id});
+        if (rows.empty()) return std::nullopt;
+        return KeptGif{Text(rows[0][0]), Text(rows[0][1])};
+    }
+
+    void KeepGif(std::int64_t id, const KeptGif& gif) override {
+        Lease connection(*this);
+        Transaction transaction(*this, *connection);
+        connection->Query(INSERT_GIF, {id, Blob{gif.gif}, gif.refusal});
+        transaction.Commit();
+    }
+
     std::vector<BoardEntry> Board(int level, bool live, int limit) override {
         Lease connection(*this);
         const std::int64_t version = Number(connection->Query(BOARD_VERSION, {}).at(0).at(0));

@@ -9,6 +9,7 @@ td.number { text-align: right; }
 tr:nth-child(even) { background: #eef; }
 form { margin: 1em 0; }
 #answer { white-space: pre-wrap; }
+iframe.run { display: block; width: 100%; max-width: 640px; height: 780px; border: 0; }
 )";
 
 // Sends the chosen file as the request's body, which a plain form cannot.
@@ -40,3 +41,7 @@ const char* const SUBMIT_JS =
   }
 });
 )";
+
+// The game's ball, so that a browser finds an icon and asks for no other.
+const char* const ICON_SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16">)"
+                             R"(<circle cx="8" cy="8" r="7" fill="#00ffff" stroke="#000"/></svg>)";

@@ -1,5 +1,6 @@
-// The pages' style sheet and script, served from the program itself.
+// The pages' style sheet, script and icon, served from the program itself.
 #pragma once
 
 extern const char* const RECORDS_CSS;
 extern const char* const SUBMIT_JS;
+extern const char* const ICON_SVG;

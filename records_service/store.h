@@ -56,6 +56,12 @@ struct BoardEntry {
     std::int64_t created_ms = 0;
 };
 
+// A run's GIF once made, or why none can be.
+struct KeptGif {
+    std::string gif;
+    std::string refusal;
+};
+
 class Store {
   public:
     virtual ~Store() = default;
@@ -69,6 +75,9 @@ class Store {
     virtual std::vector<RunView> RunsOfJob(std::int64_t job_id) = 0;
     virtual std::optional<RunView> FindRun(std::int64_t id) = 0;
     virtual std::optional<std::string> ReplayOfRun(std::int64_t id) = 0;
+    virtual std::optional<KeptGif> GifOfRun(std::int64_t id) = 0;
+    // Keeps the first GIF made of a run; another process's, made meanwhile, stays.
+    virtual void KeepGif(std::int64_t id, const KeptGif& gif) = 0;
     // Best fresh clear per player on one level, live or tool-made, best first.
     virtual std::vector<BoardEntry> Board(int level, bool live, int limit) = 0;
 };

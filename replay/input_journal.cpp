@@ -28,6 +28,7 @@ void InputJournal::WindowGone() {
     }
     held_.clear();
     live_due_ = 0;
+    close_now_ = false;
 }
 
 void InputJournal::BeginPoll(std::int64_t loop_ticks) {
@@ -40,6 +41,7 @@ void InputJournal::BeginPoll(std::int64_t loop_ticks) {
 }
 
 bool InputJournal::NextDue(std::int64_t loop_ticks, InputEvent* event) {
+    if (TakeClose(event)) return true;
     if (TakeReplayed(true, loop_ticks, event)) return true;
     if (live_due_ > 0 && TakeHeld(loop_ticks, event)) {
         --live_due_;
@@ -50,7 +52,8 @@ bool InputJournal::NextDue(std::int64_t loop_ticks, InputEvent* event) {
 }
 
 bool InputJournal::TakeForWait(std::int64_t loop_ticks, InputEvent* event) {
-    return TakeReplayed(false, loop_ticks + 1, event) || TakeHeld(loop_ticks + 1, event);
+    return TakeClose(event) || TakeReplayed(false, loop_ticks + 1, event) ||
+           TakeHeld(loop_ticks + 1, event);
 }
 
 bool InputJournal::TakeReplayed(bool due_only, std::int64_t recorded_at, InputEvent* event) {
@@ -71,5 +74,12 @@ bool InputJournal::TakeHeld(std::int64_t recorded_at, InputEvent* event) {
     *event = held_.front();
     held_.pop_front();
     if (recorder_ != nullptr) recorder_->AddLive(recorded_at, *event, clock_());
+    return true;
+}
+
+bool InputJournal::TakeClose(InputEvent* event) {
+    if (!close_now_) return false;
+    close_now_ = false;
+    *event = {InputKind::Close, 0};
     return true;
 }

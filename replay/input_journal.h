@@ -38,7 +38,12 @@ class InputJournal {
     bool ReportedActive() const { return reported_active_; }
     // Uncovered: one held expose stands for any number, as invalid areas merge.
     void AddExpose();
-    bool HasHeld() const { return !held_.empty(); }
+    // The host ends the game (the page's new game): a close ahead of everything due, at the
+    // next poll or wait, and outside the recording, which is not the player's input.
+    void CloseNow() { close_now_ = true; }
+    bool ClosePending() const { return close_now_; }
+    // Whether a wait has something to take.
+    bool HasHeld() const { return close_now_ || !held_.empty(); }
     // The window is gone: nothing held reaches it. What the last poll had due when it went
     // still enters the recording, as it had entered the queue.
     void WindowGone();
@@ -54,6 +59,7 @@ class InputJournal {
   private:
     bool TakeReplayed(bool due_only, std::int64_t loop_ticks, InputEvent* event);
     bool TakeHeld(std::int64_t recorded_at, InputEvent* event);
+    bool TakeClose(InputEvent* event);
 
     ReplayCursor replay_;
     Recorder* recorder_;
@@ -67,4 +73,5 @@ class InputJournal {
     // Of what is held, how much this poll still takes.
     std::size_t live_due_ = 0;
     bool polling_ = false;
+    bool close_now_ = false;
 };

@@ -21,6 +21,7 @@ class Recorder {
     // An event that came live, read off a steady clock in milliseconds as it entered the queue.
     void AddLive(std::int64_t loop_ticks, const InputEvent& event,
                  std::int64_t steady_milliseconds);
+    const Replay& Recorded() const { return recorded_; }
     // What was recorded so far, as a replay file.
     std::string Text() const { return FormatReplay(recorded_); }
     // Writes the replay and completes the file; false with a one-line reason.

@@ -21,7 +21,7 @@ trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -rf "$work"
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 [ -s "$display_file" ] || { echo "speed.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$display_file")
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 
 # A run started at once, steered up and down, then Quit after the last tick.
 {

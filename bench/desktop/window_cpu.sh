@@ -15,9 +15,9 @@ command -v Xvfb >/dev/null || { echo "window_cpu.sh: Xvfb is not installed" >&2;
 
 # Xvfb picks a free display and writes its number once it is ready.
 display_file=$(mktemp)
-# The window's settings go to a scratch folder, not the user's.
+# The window's settings and records go to a scratch folder, not the user's.
 config=$(mktemp -d)
-export XDG_CONFIG_HOME=$config
+export XDG_CONFIG_HOME=$config XDG_DATA_HOME=$config/data
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -rf "$display_file" "$config"' EXIT

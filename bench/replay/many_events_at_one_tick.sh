@@ -70,7 +70,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "many_events_at_one_tick.sh: Xvfb did not start" >&2; exit 1; }
 DISPLAY=:$(head -n1 "$work/display")
 export DISPLAY
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 start "$program" --scale 1 --replay "$work/run.replay" --record "$work/recorded.replay"
 # The window shows once the replay is read; loading millions of events takes seconds.
 window=

@@ -33,10 +33,11 @@ GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogFiel
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
-                             InputJournal* journal)
+                             InputJournal* journal, PersonalBests* bests)
     : scale_(scale),
       fullscreen_(fullscreen),
       journal_(journal),
+      bests_(bests),
       menu_(
           std::move(menu),
           [journal](unsigned command) {
@@ -161,10 +162,7 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
     const guint key = event->keyval;
     if (key == GDK_KEY_F11 ||
         (alt && (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter))) {
-        if (fullscreen_)
-            gtk_window_unfullscreen(GTK_WINDOW(window_));
-        else
-            gtk_window_fullscreen(GTK_WINDOW(window_));
+        SetFullscreen(!fullscreen_);
         return true;
     }
     if (key == GDK_KEY_F12) {
@@ -172,12 +170,70 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
             title_.Say(SavePictureFile(picture_.Pixels(), picture_.Width(), picture_.Height()));
         return true;
     }
+    if (key == GDK_KEY_F9) {
+        OpenRecords();
+        return true;
+    }
     if (key == GDK_KEY_Pause || (!alt && !control && (key == GDK_KEY_p || key == GDK_KEY_P))) {
         // A replay decides when the game is active.
         if (LiveInput()) TogglePause();
         return true;
     }
+    if (key == GDK_KEY_F2) {
+        if (LiveInput()) OpenOptions();
+        return true;
+    }
     return false;
+}
+
+void DesktopWindow::OpenOptions() {
+    if (!current_options_) return;
+    screens_.Options().Open(current_options_());
+    ReportActivation();
+    picture_.Redraw();
+}
+
+// Every key is the screen's while it is open; the window's own keys cannot be bound.
+void DesktopWindow::PressOnOptions(const GdkEventKey* event) {
+    const guint key = event->keyval;
+    const bool own = key == GDK_KEY_F2 || key == GDK_KEY_F11 || key == GDK_KEY_F12 ||
+                     key == GDK_KEY_Pause || key == GDK_KEY_p || key == GDK_KEY_P ||
+                     IsMenuKey(key, (event->state & GDK_MOD1_MASK) != 0);
+    const guint named = gdk_keyval_to_lower(key);
+    screens_.Options().Press(key, own ? 0 : KeyCode(event), gdk_keyval_name(named));
+    if (screens_.Options().TakeRecordsAsked()) screens_.Records().Open();
+    if (!screens_.Paused()) ReportActivation();
+    picture_.Redraw();
+}
+
+int DesktopWindow::SetScale(int scale) {
+    if (window_ == nullptr) return scale;
+    const int fits =
+        picture_.StartingScale(window_, WINDOW_LEFT, WINDOW_TOP, scale, menu_.Height());
+    picture_.SetWindowedScale(fits);
+    if (!fullscreen_)
+        gtk_window_resize(GTK_WINDOW(window_), picture_.Width() * fits,
+                          picture_.Height() * fits + menu_.Height());
+    return fits;
+}
+
+void DesktopWindow::SetFullscreen(bool fullscreen) {
+    if (window_ == nullptr) return;
+    if (fullscreen)
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+    else
+        gtk_window_unfullscreen(GTK_WINDOW(window_));
+}
+
+void DesktopWindow::SetMenu(std::vector<MenuEntry> menu) {
+    if (window_ == nullptr) return;
+    GtkWidget* column = gtk_bin_get_child(GTK_BIN(window_));
+    GtkWidget* bar = menu_.Replace(std::move(menu));
+    g_signal_connect(bar, "deactivate", G_CALLBACK(OnMenuClosed), this);
+    gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(column), bar, 0);
+    gtk_widget_show_all(bar);
+    menu_.SetVisible(!fullscreen_);
 }
 
 // For the game a pause is a loss of focus, so that a recording holds it as activations.
@@ -185,6 +241,12 @@ void DesktopWindow::TogglePause() {
     screens_.TogglePause();
     ReportActivation();
     picture_.Redraw();
+}
+
+// The game waits behind the screen as behind the pause mark.
+void DesktopWindow::OpenRecords() {
+    screens_.Records().Open();
+    ReportActivation();
 }
 
 gboolean DesktopWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -206,6 +268,17 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     DesktopWindow* window = Self(self);
     // A key that drives an open menu is the menu's alone.
     if (window->menu_.IsOpen()) return FALSE;
+    RecordsScreen& records = window->screens_.Records();
+    if (records.IsOpen()) {
+        records.TakeKey(event->keyval, GTK_WINDOW(window->window_));
+        if (!records.IsOpen()) window->ReportActivation();
+        return TRUE;
+    }
+    // The picture can still be saved: the game's own, never the screen over it.
+    if (window->screens_.Options().IsOpen() && event->keyval != GDK_KEY_F12) {
+        window->PressOnOptions(event);
+        return TRUE;
+    }
     if (window->TakeHostKey(event)) return TRUE;
     if (IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0)) {
         // Fullscreen hides the bar, and a hidden bar opens on no key.

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
 
 #include "hosts/gtk/focus_reports.h"
 #include "hosts/gtk/host_screens.h"
+#include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/key_holders.h"
 #include "hosts/gtk/menu_bar.h"
@@ -25,7 +28,9 @@ class DesktopWindow {
   public:
     // What the window brings enters `journal`, in the order it happened. `scale` is the
     // starting magnification, 0 for the largest whose window fits the screen.
-    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal);
+    // The records screen shows `bests`.
+    DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen, InputJournal* journal,
+                  PersonalBests* bests);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -54,12 +59,31 @@ class DesktopWindow {
     // keyboard's do.
     bool TakesLiveKeys() const { return LiveInput() && !screens_.Paused(); }
 
+    // A short note over the picture, never in it.
+    void ShowNote(const std::string& note) { screens_.ShowNote(note); }
+
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
     bool Fullscreen() const { return fullscreen_; }
 
     // The player's keys, translated before the game hears them.
     void BindKeys(const KeyBindings& bindings) { bindings_ = bindings; }
+    const KeyBindings& Bindings() const { return bindings_; }
+
+    // The options screen shows `current()` as it opens and tells `changed` of each change.
+    void SetOptions(std::function<HostSettings()> current,
+                    std::function<HostSettings(const HostSettings&)> changed) {
+        current_options_ = std::move(current);
+        options_changed_ = std::move(changed);
+    }
+    // A line on the options screen, such as why a change was not saved.
+    void SayOnOptions(std::string text) { screens_.Options().Say(std::move(text)); }
+    // The window at this scale of its picture, or the largest the screen has room for, when
+    // not fullscreen and from then on; returns the scale it took.
+    int SetScale(int scale);
+    void SetFullscreen(bool fullscreen);
+    // The menu bar's entries replaced, as for another language.
+    void SetMenu(std::vector<MenuEntry> menu);
 
     // The keys the game hears held, and which source holds each: a gamepad's go there too.
     KeyHolders& Keys() { return keys_; }
@@ -84,6 +108,9 @@ class DesktopWindow {
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
     void TogglePause();
+    void OpenRecords();
+    void OpenOptions();
+    void PressOnOptions(const GdkEventKey* event);
     void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();
@@ -91,9 +118,18 @@ class DesktopWindow {
     int scale_;
     bool fullscreen_;
     InputJournal* journal_;
+    PersonalBests* bests_;
 
     GtkWidget* window_ = nullptr;
-    HostScreens screens_;
+    std::function<HostSettings()> current_options_;
+    std::function<HostSettings(const HostSettings&)> options_changed_;
+    HostScreens screens_{[this](const HostSettings& chosen) {
+                             return options_changed_ ? options_changed_(chosen) : chosen;
+                         },
+                         bests_,
+                         [this] {
+                             picture_.Redraw();
+                         }};
     PictureView picture_{&screens_};
     MenuBar menu_;
     FocusReports focus_;

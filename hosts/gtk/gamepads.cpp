@@ -47,10 +47,19 @@ struct PadState {
     int stick_y = 0;  // down is positive
 };
 
-Keys KeysOf(const PadState& pad) {
+// [keys] names the buttons in SDL's order.
+static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_DPAD_RIGHT == PAD_BUTTONS - 1);
+
+Keys KeysOf(const PadState& pad, const KeyBindings* bindings) {
     Keys keys;
-    for (const ButtonKey& row : BUTTON_KEYS) {
-        if (pad.buttons.test(row.button)) keys.set(row.code);
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (!pad.buttons.test(button)) continue;
+        int code = 0;
+        for (const ButtonKey& row : BUTTON_KEYS) {
+            if (row.button == button) code = row.code;
+        }
+        if (bindings != nullptr) code = bindings->PadButton(button, code);
+        if (code != 0) keys.set(code);
     }
     if (pad.stick_x <= -STICK_HALF) keys.set(KEY_LEFT);
     if (pad.stick_x >= STICK_HALF) keys.set(KEY_RIGHT);
@@ -79,11 +88,12 @@ struct Gamepads::Pads {
         PadState state;
     };
 
-    Pads(KeyHolders* keys_to, std::function<bool()> taking)
-        : keys(keys_to), taking_keys(std::move(taking)) {}
+    Pads(KeyHolders* keys_to, std::function<bool()> taking, const KeyBindings* bound)
+        : keys(keys_to), taking_keys(std::move(taking)), bindings(bound) {}
 
     KeyHolders* keys;
     std::function<bool()> taking_keys;
+    const KeyBindings* bindings;
     bool running = false;
     std::map<SDL_JoystickID, Pad> open;
     guint poll_source = 0;
@@ -143,7 +153,7 @@ struct Gamepads::Pads {
         Keys wanted;
         if (taking_keys()) {
             for (const auto& [id, pad] : open)
-                wanted |= KeysOf(pad.state);
+                wanted |= KeysOf(pad.state, bindings);
         }
         for (int code : PAD_KEYS) {
             if (!wanted.test(code) && keys->Holds(KeySource::Gamepad, code))
@@ -180,8 +190,8 @@ struct Gamepads::Pads {
     }
 };
 
-Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys)
-    : pads_(std::make_unique<Pads>(keys, std::move(taking_keys))) {
+Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys, const KeyBindings* bindings)
+    : pads_(std::make_unique<Pads>(keys, std::move(taking_keys), bindings)) {
     // GTK owns the signals the terminal sends, and the focus: no SDL window is ever made.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

@@ -3,6 +3,7 @@
 #include "hosts/gtk/gtk_host.h"
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include <gtk/gtk.h>
@@ -14,6 +15,8 @@
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
 #include "pacing/tick_schedule.h"
+#include "records/live_check.h"
+#include "records/personal_bests.h"
 #include "replay/input_journal.h"
 #include "resources/embedded_resources.h"
 #include "resources/menu_script.h"
@@ -21,6 +24,17 @@
 #include "winapi/gdi/client_surface.h"
 
 namespace {
+
+bool LoadMenu(const std::string& language, std::vector<MenuEntry>* menu, std::string* error) {
+    const EmbeddedResource* script =
+        language == "en" ? FindEnglishMenuResource(MENU_RESOURCE) : FindMenuResource(MENU_RESOURCE);
+    if (script == nullptr) {
+        *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
+        return false;
+    }
+    return ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size},
+                           script->file, MENU_RESOURCE, menu, error);
+}
 
 // Pending sources of the main loop, handled without waiting. Bounded, so that a source that is
 // always ready cannot keep the game from its next message.
@@ -44,29 +58,53 @@ gboolean OnTickDue(GSource* source, GSourceFunc, gpointer) {
 
 GSourceFuncs TICK_TIMER_FUNCS = {nullptr, nullptr, OnTickDue, nullptr, nullptr, nullptr};
 
+std::string RecordsFolder() {
+    return std::string(g_get_user_data_dir()) + "/velkor2/records";
+}
+
+std::string DateNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return date;
+}
+
 class GtkHost final : public Host {
   public:
-    GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, HostSettings settings,
-            bool save_settings)
-        : journal_(
+    GtkHost(const GtkHostOptions& options, std::vector<MenuEntry> menu, std::string language,
+            HostSettings settings, bool save_settings)
+        : bests_(RecordsFolder()),
+          journal_(
               options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
               [] { return g_get_monotonic_time() / 1000; },
               [this] { window_.TakeOverFromReplay(); }),
           window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
-                  settings.fullscreen, &journal_),
+                  settings.fullscreen, &journal_, &bests_),
           unpaced_(options.unpaced),
           scale_given_(options.scale != 0),
           speed_given_(options.speed != 0),
           speed_(options.speed != 0    ? options.speed
                  : settings.speed != 0 ? settings.speed
                                        : DEFAULT_TICKS_PER_SECOND),
+          language_(std::move(language)),
           settings_(settings),
           save_settings_(save_settings),
-          recorder_(options.recorder),
+          recorder_(options.recording_written ? options.recorder : nullptr),
+          recording_(options.runs != nullptr ? options.recorder : nullptr),
+          runs_(recording_ != nullptr ? options.runs : nullptr),
           trace_(options.trace),
           tick_timer_(g_source_new(&TICK_TIMER_FUNCS, sizeof(GSource))) {
         g_source_attach(tick_timer_, nullptr);
-        if (recorder_ != nullptr) recorder_->DescribeHost("gtk", unpaced_ ? 0 : speed_);
+        if (options.recorder != nullptr)
+            options.recorder->DescribeHost("gtk", unpaced_ ? 0 : speed_);
+        if (runs_ != nullptr) {
+            std::vector<std::string> errors;
+            bests_.Load(&errors);
+            for (const std::string& error : errors)
+                std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
+        }
         KeyBindings bindings;
         std::string error;
         if (bindings.Bind(settings.keys, &error))
@@ -74,6 +112,8 @@ class GtkHost final : public Host {
         else
             std::fprintf(stderr, "velkor2: settings %s: %s; the keys are as they always were\n",
                          MessageText(HostSettingsPath()).c_str(), MessageText(error).c_str());
+        window_.SetOptions([this] { return OptionsNow(); },
+                           [this](const HostSettings& chosen) { return ChangeOptions(chosen); });
     }
 
     ~GtkHost() override {
@@ -85,6 +125,10 @@ class GtkHost final : public Host {
     // A recording or trace that could not be written makes the run a failure, each told, and
     // the other is still kept whole.
     bool Finish(std::string* error) override {
+        if (runs_ != nullptr) {
+            runs_->GameEnded();
+            KeepEndedRuns();
+        }
         if (trace_ != nullptr) trace_->Finish(&trace_error_);
         trace_ = nullptr;
         *error = JoinErrors({record_error_, trace_error_});
@@ -93,7 +137,8 @@ class GtkHost final : public Host {
 
     void WindowCreated(const char* title, int client_width, int client_height) override {
         window_.Open(title, client_width, client_height);
-        gamepads_.emplace(&window_.Keys(), [this] { return window_.TakesPadKeys(); });
+        gamepads_.emplace(
+            &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings());
     }
 
     // Shown only now, so that it is not a white box for as long as the game loads.
@@ -154,6 +199,10 @@ class GtkHost final : public Host {
     void ShotTaken(HDC) override {}
 
     void MessageHandled(const HandledMessage& handled) override {
+        if (runs_ != nullptr) {
+            runs_->MessageHandled(handled);
+            KeepEndedRuns();
+        }
         if (trace_ == nullptr || trace_->Write(handled)) return;
         // A trace that cannot be written ends the game at once, as the close box would; the
         // recording is kept.
@@ -163,6 +212,24 @@ class GtkHost final : public Host {
     }
 
   private:
+    // Each run that ended is kept among the player's records; a new best is said over the
+    // picture.
+    void KeepEndedRuns() {
+        const std::vector<RunResult>& results = runs_->results();
+        for (; runs_kept_ < results.size(); ++runs_kept_) {
+            const Replay& recorded = recording_->Recorded();
+            KeptRun run{results[runs_kept_], PlayedLive(recorded, results[runs_kept_]),
+                        unpaced_ ? 0 : speed_, DateNow()};
+            bool new_best = false;
+            std::string error;
+            if (!bests_.Record(run, recorded, &new_best, &error))
+                std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
+            if (new_best)
+                window_.ShowNote("New best for level " + std::to_string(run.result.level) + ": " +
+                                 std::to_string(run.result.ticks) + " ticks");
+        }
+    }
+
     // Until a tick is due on the schedule, handling the window's events meanwhile.
     void WaitUntilTickDue() {
         if (unpaced_) return;
@@ -173,6 +240,57 @@ class GtkHost final : public Host {
             g_source_set_ready_time(tick_timer_, schedule_->NextDue());
             WaitForWindowEvent();
         }
+    }
+
+    // What the options screen shows: the settings this start plays with.
+    HostSettings OptionsNow() {
+        shown_ = settings_;
+        shown_.speed = speed_;
+        shown_.scale = window_.WindowedScale();
+        shown_.fullscreen = window_.Fullscreen();
+        shown_.language = language_;
+        return shown_;
+    }
+
+    // Applied at once and saved; what the command line gave and the player did not change
+    // there stays unsaved.
+    HostSettings ChangeOptions(HostSettings chosen) {
+        if (chosen.speed != shown_.speed) {
+            speed_ = settings_.speed = chosen.speed;
+            speed_given_ = false;
+            schedule_.reset();
+            ticks_due_ = 0;
+        }
+        if (chosen.scale != shown_.scale) {
+            chosen.scale = window_.SetScale(chosen.scale);
+            settings_.scale = chosen.scale;
+            scale_given_ = false;
+        }
+        if (chosen.fullscreen != shown_.fullscreen) {
+            window_.SetFullscreen(chosen.fullscreen);
+            settings_.fullscreen = chosen.fullscreen;
+        }
+        if (chosen.keys != shown_.keys) {
+            KeyBindings bindings;
+            std::string error;
+            // The options screen binds only what binds.
+            if (bindings.Bind(chosen.keys, &error)) window_.BindKeys(bindings);
+            settings_.keys = chosen.keys;
+        }
+        if (chosen.language != shown_.language) {
+            std::vector<MenuEntry> menu;
+            std::string error;
+            if (LoadMenu(chosen.language, &menu, &error)) window_.SetMenu(std::move(menu));
+            language_ = settings_.language = chosen.language;
+        }
+        shown_ = chosen;
+        std::string error;
+        if (!save_settings_)
+            error = HostSettingsPath() + " cannot be read, so it is left as it is";
+        else if (!SaveHostSettings(HostSettingsPath(), settings_, &error))
+            std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
+        window_.SayOnOptions(error);
+        return chosen;
     }
 
     // What the window was like at the end, for the next run, but never what the command line
@@ -194,6 +312,7 @@ class GtkHost final : public Host {
 
     static inline const Replay NO_REPLAY{};
 
+    PersonalBests bests_;
     InputJournal journal_;
     DesktopWindow window_;
     std::optional<Gamepads> gamepads_;  // while the window is open
@@ -202,13 +321,18 @@ class GtkHost final : public Host {
     bool scale_given_;
     bool speed_given_;
     int speed_;
-    HostSettings settings_;  // as read at the start
+    std::string language_;
+    HostSettings settings_;  // as read at the start, and as the options screen saved them
+    HostSettings shown_;     // as the options screen shows them
     bool save_settings_;
     std::int64_t poll_tick_ = -1;
     std::optional<TickSchedule> schedule_;
     int ticks_due_ = 0;
-    Recorder* recorder_;
+    Recorder* recorder_;  // while its file is to be written
     std::string record_error_;
+    const Recorder* recording_;
+    RunWatch* runs_;
+    std::size_t runs_kept_ = 0;
     TraceSink* trace_;
     std::string trace_error_;
     GSource* tick_timer_;
@@ -242,16 +366,7 @@ std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* 
                      MessageText(settings_error).c_str());
     }
     const std::string& language = options.language.empty() ? settings.language : options.language;
-    const EmbeddedResource* script =
-        language == "en" ? FindEnglishMenuResource(MENU_RESOURCE) : FindMenuResource(MENU_RESOURCE);
-    if (script == nullptr) {
-        *error = "the program has no menu " + std::to_string(MENU_RESOURCE);
-        return nullptr;
-    }
     std::vector<MenuEntry> menu;
-    if (!ParseMenuScript({reinterpret_cast<const char*>(script->bytes), script->size}, script->file,
-                         MENU_RESOURCE, &menu, error)) {
-        return nullptr;
-    }
-    return std::make_unique<GtkHost>(options, std::move(menu), settings, settings_read);
+    if (!LoadMenu(language, &menu, error)) return nullptr;
+    return std::make_unique<GtkHost>(options, std::move(menu), language, settings, settings_read);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "records/run_watch.h"
 #include "replay/recorder.h"
 #include "replay/replay_file.h"
 #include "replay/trace_sink.h"
@@ -17,8 +18,12 @@ struct GtkHostOptions {
                                      // the largest whose window fits the screen
     std::string language;            // the menu's, "ja" or "en"; empty: as the settings say
     const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
-    Recorder* recorder = nullptr;    // nullptr: no recording
-    TraceSink* trace = nullptr;      // nullptr: no trace
+    Recorder* recorder = nullptr;    // what entered the queue; nullptr: nothing recorded
+    bool recording_written = false;  // the recorder's file is written at the end
+    // The game's runs, watched as the trace is: each one is kept among the player's records,
+    // in $XDG_DATA_HOME/velkor2/records, with the recorder's input. nullptr: none kept.
+    RunWatch* runs = nullptr;
+    TraceSink* trace = nullptr;  // nullptr: no trace
     // Called when the display goes away under the game, with its name; returns the exit status.
     // Empty: the window system's own ending.
     std::function<int(const std::string& display)> display_lost;

@@ -1,17 +1,45 @@
 // The host's own screens over the game's picture, which the game never hears of: the pause
-// mark now; a screen of options or of records is shown from here too.
+// mark, the options screen, the records screen and a short note.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include <cairo.h>
 
+#include "hosts/gtk/options_screen.h"
+#include "hosts/gtk/records_screen.h"
+
 class HostScreens {
   public:
-    bool Paused() const { return paused_; }
+    // `redraw` asks for the picture to be drawn again, screens and all.
+    HostScreens(std::function<HostSettings(const HostSettings&)> options_changed,
+                PersonalBests* bests, std::function<void()> redraw)
+        : options_(std::move(options_changed)),
+          records_(bests, redraw),
+          redraw_(std::move(redraw)) {}
+    ~HostScreens();
+    HostScreens(const HostScreens&) = delete;
+    HostScreens& operator=(const HostScreens&) = delete;
+
+    // For the game a screen of the host is a pause too.
+    bool Paused() const { return paused_ || options_.IsOpen() || records_.IsOpen(); }
     void TogglePause() { paused_ = !paused_; }
+    OptionsScreen& Options() { return options_; }
+    RecordsScreen& Records() { return records_; }
+    // Over the picture for a few seconds.
+    void ShowNote(const std::string& note);
 
     // Over the picture, which lies at (left, top) and is width x height on the widget.
     void Draw(cairo_t* cairo, double left, double top, double width, double height) const;
 
   private:
+    static gboolean OnNoteOver(gpointer self);
+
     bool paused_ = false;
+    OptionsScreen options_;
+    RecordsScreen records_;
+    std::function<void()> redraw_;
+    std::string note_;
+    guint note_source_ = 0;
 };

@@ -41,6 +41,13 @@ GtkWidget* MenuBar::Build() {
     return bar_;
 }
 
+GtkWidget* MenuBar::Replace(std::vector<MenuEntry> entries) {
+    if (bar_ != nullptr) gtk_widget_destroy(bar_);
+    entries_ = std::move(entries);
+    popups_open_ = 0;
+    return Build();
+}
+
 GtkWidget* MenuBar::BuildShell(const std::vector<MenuEntry>& entries, bool bar) {
     GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
     if (!bar) {

@@ -21,6 +21,9 @@ class MenuBar {
     GtkWidget* Build();
     // The bar is gone with its window.
     void Release() { bar_ = nullptr; }
+    // A new bar of other entries, for the window to put in the old one's place, which is
+    // destroyed.
+    GtkWidget* Replace(std::vector<MenuEntry> entries);
 
     // While a pop-up is open, or the bar has a selected entry.
     bool IsOpen() const;

@@ -3,7 +3,7 @@
 
 struct Gamepads::Pads {};
 
-Gamepads::Gamepads(KeyHolders*, std::function<bool()>) {}
+Gamepads::Gamepads(KeyHolders*, std::function<bool()>, const KeyBindings*) {}
 
 Gamepads::~Gamepads() = default;
 

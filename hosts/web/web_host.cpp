@@ -46,7 +46,6 @@ WebHost::WebHost(const Replay& replay, TraceSink* trace)
 }
 
 void WebHost::WindowShown() {
-    window_alive_ = true;
     if (!journal_.ReplayPlaying()) {
         live_input_ = true;
         TellPageLiveInput();
@@ -55,7 +54,6 @@ void WebHost::WindowShown() {
 }
 
 void WebHost::WindowDestroyed() {
-    window_alive_ = false;
     journal_.WindowGone();
 }
 
@@ -71,29 +69,22 @@ void WebHost::BeginPoll(std::int64_t loop_ticks) {
     journal_.BeginPoll(loop_ticks);
 }
 
-bool WebHost::TakeClose(InputEvent* event) {
-    if (!close_wanted_ || !window_alive_) return false;
-    close_wanted_ = false;
-    *event = {InputKind::Close, 0};
-    return true;
-}
-
 bool WebHost::NextDue(std::int64_t loop_ticks, InputEvent* event) {
-    return TakeClose(event) || journal_.NextDue(loop_ticks, event);
+    return journal_.NextDue(loop_ticks, event);
 }
 
 bool WebHost::WaitForInput(std::int64_t loop_ticks, InputEvent* event) {
-    if (TakeClose(event)) return true;
     // A replay hands its next event over at once; the page's input is waited for.
-    while (!journal_.ReplayPlaying() && !journal_.HasHeld() && !close_wanted_)
+    while (!journal_.ReplayPlaying() && !journal_.HasHeld())
         WaitForPage(-1);
-    return TakeClose(event) || journal_.TakeForWait(loop_ticks, event);
+    return journal_.TakeForWait(loop_ticks, event);
 }
 
 void WebHost::WaitForTickSlot() {
     for (;;) {
-        if (!menu_open_ && !close_wanted_) ticks_owed_ += schedule_.TakeDue(Now());
-        if ((ticks_owed_ > 0 && !menu_open_) || close_wanted_) break;
+        const bool closing = journal_.ClosePending();
+        if (!menu_open_ && !closing) ticks_owed_ += schedule_.TakeDue(Now());
+        if ((ticks_owed_ > 0 && !menu_open_) || closing) break;
         const double wait = static_cast<double>(schedule_.NextDue() - Now()) / 1000.0;
         WaitForPage(menu_open_ ? -1 : std::max(wait, 0.0));
     }

@@ -34,20 +34,16 @@ class WebHost final : public Host {
     // A pulled-down menu holds the ticks, as the menu's own loop does on Windows.
     void MenuOpen(bool open) { menu_open_ = open; }
     // Ends the game as the close box would, to start another.
-    void Close() { close_wanted_ = true; }
+    void Close() { journal_.CloseNow(); }
 
     std::string Recording() const { return recorder_.Text(); }
 
   private:
-    bool TakeClose(InputEvent* event);
-
     Recorder recorder_;
     InputJournal journal_;
     // The page's input counts once the window is shown and no replay plays.
     bool live_input_ = false;
     bool menu_open_ = false;
-    bool close_wanted_ = false;
-    bool window_alive_ = false;
     TickSchedule schedule_;
     int ticks_owed_ = 0;
     TraceSink* trace_;

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "tests/records_service/records_fixture.h"
+#include "tests/support/file_text.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -301,6 +303,33 @@ TEST_P(RecordsOnEachDatabaseTest, KilledMidVerificationTheJobIsDoneAfterARestart
     EXPECT_EQ(again.json["runs"], job.json["runs"]);
 }
 
+// A short run, so that its GIF is quick to make.
+const char* const RESET_AT_TICK_30 =
+    "velkor2-replay 1\n0 keydown 13\n1 keyup 13\n30 command 40002\n";
+
+TEST_P(RecordsOnEachDatabaseTest, RunGifIsTheProgramsMadeOnceAndKept) {
+    StartService();
+    const Answer submitted = Submit(service_, "ann", RESET_AT_TICK_30);
+    ASSERT_EQ(submitted.status, 201) << submitted.body;
+    const std::string gif =
+        "/runs/" + std::to_string(submitted.json["runs"][0]["id"].get<int>()) + ".gif";
+    // Asked twice at once: one make, which both wait for.
+    auto other = std::async(std::launch::async, [&] { return Get(service_, gif); });
+    const Answer first = Get(service_, gif);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(other.get().body, first.body);
+    std::ofstream(folder_.path + "/run.replay") << RESET_AT_TICK_30;
+    ASSERT_EQ(
+        RunIn(folder_.path, VERIFIER, "--headless --replay run.replay --video own.gif").status, 0);
+    EXPECT_EQ(first.body, FileText(folder_.path + "/own.gif"));
+    EXPECT_EQ(Get(service_, "/runs/99.gif").status, 404);
+
+    // Kept: a service whose program cannot make one still serves it.
+    service_.Kill(SIGTERM);
+    StartService({"--verifier", "/bin/false"});
+    EXPECT_EQ(Get(service_, gif).body, first.body);
+}
+
 INSTANTIATE_TEST_SUITE_P(Database, RecordsOnEachDatabaseTest,
                          testing::Values("sqlite", "postgresql"),
                          [](const testing::TestParamInfo<std::string>& info) {
@@ -347,6 +376,20 @@ TEST_F(RecordsTest, PostgresqlJobOfAKilledServiceIsDoneByAnother) {
     ASSERT_EQ(job.json["runs"].size(), 1u);
     ExpectSameRun(job.json["runs"][0], VerifierLines(replay).at(0));
     EXPECT_EQ(Get(other, "/api/levels/1?board=tool").json["entries"].size(), 1u);
+}
+
+TEST_F(RecordsTest, RunGifBeyondTheBoundsIsRefusedAndTheRefusalKept) {
+    StartService({"--gif-cpu-seconds", "1"});
+    const Answer submitted = Submit(service_, "ann", CommittedReplay("stage-clear.replay"));
+    ASSERT_EQ(submitted.status, 201) << submitted.body;
+    const std::string gif =
+        "/runs/" + std::to_string(submitted.json["runs"][0]["id"].get<int>()) + ".gif";
+    const Answer refused = Get(service_, gif);
+    EXPECT_EQ(refused.status, 422) << refused.body;
+    EXPECT_EQ(refused.json.value("error", ""), "the run is too long to make a GIF of");
+    service_.Kill(SIGTERM);
+    StartService();
+    EXPECT_EQ(Get(service_, gif).status, 422);
 }
 
 }  // namespace

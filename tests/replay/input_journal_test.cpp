@@ -114,4 +114,26 @@ TEST_F(InputJournalTest, WhatAPollHadDueWhenTheWindowWentIsStillRecorded) {
     EXPECT_EQ(Recorded(), "0 close\n0 keydown 37\n0 command 40001\n");
 }
 
+TEST_F(InputJournalTest, TheHostsCloseComesAheadOfWhatIsDueOnceAndUnrecorded) {
+    Play("0 keydown 0x25\n");
+    journal_->AddLive({InputKind::Command, 40001});
+    journal_->CloseNow();
+    journal_->BeginPoll(0);
+    InputEvent event;
+    ASSERT_TRUE(journal_->NextDue(0, &event));
+    EXPECT_EQ(event.kind, InputKind::Close);
+    // The rest is still due at this poll.
+    EXPECT_TRUE(journal_->NextDue(0, &event));
+    EXPECT_TRUE(journal_->NextDue(0, &event));
+    EXPECT_FALSE(journal_->NextDue(0, &event));
+    journal_->CloseNow();
+    EXPECT_TRUE(journal_->HasHeld());  // a wait takes it, whatever the replay
+    ASSERT_TRUE(journal_->TakeForWait(0, &event));
+    EXPECT_EQ(event.kind, InputKind::Close);
+    journal_->CloseNow();
+    journal_->WindowGone();  // no window left to close
+    EXPECT_FALSE(Wait(0));
+    EXPECT_EQ(Recorded(), "0 keydown 37\n0 command 40001\n");
+}
+
 }  // namespace

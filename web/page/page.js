@@ -25,6 +25,11 @@ const TEXTS = {
     refused: error => '再生できません: ' + error,
     share: 'リンクで共有', shared: length => `リンクを作りました (${length} 文字)`,
     badLink: 'リンクのリプレイが壊れています。',
+    noReplay: name => name + ' を読み込めません。',
+    submit: '記録を送信', player: 'プレイヤー名', submitting: '検証中…',
+    submitted: runs => `${runs.length} 件の走行を検証しました` +
+      runs.filter(run => run.rank).map(run => `、レベル${run.level}: ${run.rank} 位`).join(''),
+    notSubmitted: error => '送信できません: ' + error,
   },
   en: {
     newGame: 'New game', record: 'Save recording', open: 'Open replay', pause: 'Pause',
@@ -35,6 +40,11 @@ const TEXTS = {
     refused: error => 'Not played: ' + error,
     share: 'Share link', shared: length => `Link made (${length} characters)`,
     badLink: "The link's replay is damaged.",
+    noReplay: name => name + ' could not be fetched.',
+    submit: 'Submit', player: 'Player name', submitting: 'Verifying…',
+    submitted: runs => `${runs.length} run(s) verified` +
+      runs.filter(run => run.rank).map(run => `; level ${run.level}: rank ${run.rank}`).join(''),
+    notSubmitted: error => 'Not submitted: ' + error,
   },
 };
 const LANGUAGE_KEY = 'velkor2-language';
@@ -133,7 +143,7 @@ function drawFrame() {
   }
   context.putImageData(image, 0, 0);
   Module.framesShown = (Module.framesShown || 0) + 1;
-  if (Module.framesShown === 1) openLink();
+  if (Module.framesShown === 1 && !openServedReplay()) openLink();
 }
 
 var Module = {
@@ -388,6 +398,7 @@ function hostKey(event) {
 }
 
 window.addEventListener('keydown', event => {
+  if (event.target instanceof HTMLInputElement) return;  // a name being typed
   if (event.ctrlKey && (event.key === 's' || event.key === 'o')) {
     event.preventDefault();
     if (event.key === 's') saveRecording(); else fileInput.click();
@@ -496,6 +507,22 @@ function streamThrough(bytes, transform) {
     .then(buffer => new Uint8Array(buffer));
 }
 
+// A replay named by ?replay=PATH on this page's own server, as the records service's run
+// pages open theirs; another origin is never asked.
+function openServedReplay() {
+  const path = new URLSearchParams(location.search).get('replay');
+  if (!path) return false;
+  const address = new URL(path, location.href);
+  const name = address.pathname.split('/').pop();
+  if (address.origin !== location.origin) {
+    setStatus('noReplay', name);
+    return true;
+  }
+  fetch(address).then(response => response.ok ? response.arrayBuffer() : Promise.reject())
+    .then(buffer => playBytes(new Uint8Array(buffer), name), () => setStatus('noReplay', name));
+  return true;
+}
+
 function openLink() {
   if (!location.hash.startsWith(SHARE_PREFIX)) return;
   let packed;
@@ -523,6 +550,28 @@ function share() {
     if (navigator.clipboard) navigator.clipboard.writeText(Module.sharedLink).catch(() => {});
   });
   canvas.focus({preventScroll: true});
+}
+
+// Opened by a records service with ?submit=PATH, the page sends it the run so far, which the
+// service verifies by playing it back.
+const submitPath = new URLSearchParams(location.search).get('submit');
+const submitAddress = submitPath && new URL(submitPath, location.href);
+if (submitAddress && submitAddress.origin === location.origin) {
+  const form = document.getElementById('submit-run');
+  form.hidden = false;
+  form.addEventListener('submit', event => {
+    event.preventDefault();
+    submitAddress.search = '?player=' + encodeURIComponent(form.elements.player.value);
+    setStatus('submitting');
+    fetch(submitAddress, {method: 'POST', body: Module.UTF8ToString(Module._web_recording())})
+      .then(response => response.json())
+      .then(answer => {
+        Module.submitted = answer;
+        if (answer.error) setStatus('notSubmitted', answer.error);
+        else setStatus(answer.runs ? 'submitted' : 'submitting', answer.runs);
+      }, () => setStatus('notSubmitted', ''));
+    canvas.focus({preventScroll: true});
+  });
 }
 
 const fileInput = document.getElementById('replay-file');

@@ -37,8 +37,10 @@ class DesktopEndingsTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_FALSE(folder_.empty());
-        // The window remembers its settings: in the scratch folder, never the user's own.
+        // The window remembers its settings and records: in the scratch folder, never the user's
+        // own.
         setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path(".local/share").c_str(), 1);
     }
 
     void TearDown() override { x_.Stop(); }

@@ -90,8 +90,9 @@ class DesktopWindowTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_FALSE(folder_.empty());
-        // The window's settings and pictures stay in the scratch folder; it starts at 1x.
+        // The window's settings, records and pictures stay in the scratch folder; it starts at 1x.
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
         for (const char* folder : {"config", "config/velkor2", "pictures"})
             ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0) << folder;
         WriteText(Settings(), "[window]\nscale=1\n");
@@ -182,6 +183,48 @@ class DesktopWindowTest : public testing::Test {
         ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
     }
 
+    // Down long enough for the game to steer with it.
+    void Hold(const std::string& key) {
+        ASSERT_TRUE(x_.Xdotool("keydown " + key));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(x_.Xdotool("keyup " + key));
+    }
+
+    // The game started recording and tracing; its window, 0 when none showed.
+    unsigned long LaunchRecording(pid_t* game) {
+        *game = x_.Launch(
+            {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+        return x_.FindGameWindow();
+    }
+
+    // The one picture F12 saved, once it is there.
+    std::filesystem::path SavedPicture() {
+        std::vector<std::filesystem::path> saved;
+        WaitUntil([&] {
+            for (const auto& entry : std::filesystem::directory_iterator(Path("pictures")))
+                saved.push_back(entry.path());
+            return !saved.empty();
+        });
+        EXPECT_EQ(saved.size(), 1u);
+        return saved.empty() ? std::filesystem::path() : saved[0];
+    }
+
+    static void ExpectNoKeyDown(const std::string& recording,
+                                std::initializer_list<const char*> codes) {
+        for (const char* code : codes)
+            EXPECT_EQ(recording.find(std::string(" keydown ") + code + "\n"), std::string::npos)
+                << "key " << code << " reached the game: " << recording;
+    }
+
+    // The run the window recorded and traced, replayed headless, traces the same.
+    void ExpectRecordingReplaysTheLiveTrace() {
+        ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                              "--trace", Path("replayed.jsonl")}),
+                  0);
+        EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl")))
+            << FileText(Path("played.replay"));
+    }
+
     XSession x_;
     ScratchFolder scratch_{"desktop"};
     const std::string folder_ = scratch_.path;
@@ -215,9 +258,8 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
 
 TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     const Picture level_two = HeadlessShot("0 command 40004\n1 shot\n");
-    const pid_t game = x_.Launch(
-        {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
-    const unsigned long window = x_.FindGameWindow();
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
     ASSERT_NE(window, 0u);
     Focus(window);
 
@@ -454,19 +496,83 @@ TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
     EXPECT_FALSE(bars[0] == bars[1]) << "the same menu bar in both languages";
 }
 
+// The records screen darkens the whole picture, the white side panel with it.
+bool ShowsRecords(const XSession& x, unsigned long window) {
+    const Picture shown = x.Grab(window);
+    return !shown.pixels.empty() && shown.pixels.back() != 0xFFFFFF;
+}
+
+// Verified, the kept recording is the same run as the route, its digest aside.
+std::string WithoutDigest(const std::string& line) {
+    return line.substr(0, line.find("\"sha256\""));
+}
+
+// A clear in the window is kept as the level's best: shown on the records screen, played in a
+// window of its own and deleted once asked twice.
+TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
+    const std::string route = VELKOR2_ROUTES "/clear-level-3.replay";
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--replay", route, "--unpaced"});
+    auto game_windows = [&] {
+        std::istringstream lines(RunOutput("xdotool search --onlyvisible --name '^Velkor2$'"));
+        std::vector<unsigned long> windows;
+        for (unsigned long window = 0; lines >> window;)
+            windows.push_back(window);
+        return windows;
+    };
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    const std::string best = Path("data/velkor2/records/level-3.replay");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(best); })) << "no best kept";
+    const std::string verify = std::string(VELKOR2_PROGRAM) + " --verify ";
+    const std::string kept = RunOutput(verify + best);
+    EXPECT_NE(kept.find("\"outcome\":\"clear\""), std::string::npos) << kept;
+    EXPECT_EQ(WithoutDigest(kept), WithoutDigest(RunOutput(verify + route)));
+    EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
+              std::string::npos);
+
+    Focus(window);
+    Type({"F9"});
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRecords(x_, window); })) << "no records screen";
+
+    // Watch: the best plays in a window of its own; closed, the screen is back.
+    Type({"Return"});
+    unsigned long watching = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (unsigned long shown : game_windows()) {
+            if (shown != window) watching = shown;
+        }
+        return watching != 0;
+    })) << "the best was not played";
+    ASSERT_TRUE(x_.RequestClose(watching));
+    ASSERT_TRUE(WaitUntil([&] { return game_windows().size() == 1; }));
+    Focus(window);
+
+    // A best is asked for once more before it goes.
+    Type({"Delete"});
+    ASSERT_TRUE(WaitUntil([&] { return ShowsRecords(x_, window); }));
+    EXPECT_TRUE(std::filesystem::exists(best));
+    Type({"Delete"});
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(best); })) << "not deleted";
+    EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
+              std::string::npos)
+        << "the run stays among the last";
+
+    Type({"Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsRecords(x_, window); })) << "the screen stayed";
+    ASSERT_TRUE(x_.RequestClose(window));
+    EXPECT_EQ(WaitForExit(game, 10), 0);
+}
+
 // A bound key enters the queue as the game's own, so the recording replays the same anywhere.
 TEST_F(DesktopWindowTest, ABoundKeyIsRecordedAsTheGamesKeyAndReplaysTheSame) {
     WriteText(Settings(), "[window]\nscale=1\n[keys]\nstart=space\nup=w\n");
-    const pid_t game = x_.Launch(
-        {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
-    const unsigned long window = x_.FindGameWindow();
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
     ASSERT_NE(window, 0u);
     Focus(window);
     Type({"space"});
     EXPECT_TRUE(RunStarted(window)) << "space did not start the run";
-    ASSERT_TRUE(x_.Xdotool("keydown w"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(x_.Xdotool("keyup w"));
+    Hold("w");
     Type({"F10", "s"});
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
@@ -476,10 +582,7 @@ TEST_F(DesktopWindowTest, ABoundKeyIsRecordedAsTheGamesKeyAndReplaysTheSame) {
     EXPECT_NE(recording.find(" keyup 38\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.find(" keydown 32\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.find(" keydown 87\n"), std::string::npos) << recording;
-    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
-                          "--trace", Path("replayed.jsonl")}),
-              0);
-    EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl")));
+    ExpectRecordingReplaysTheLiveTrace();
 }
 
 TEST_F(DesktopWindowTest, BrokenSettingsAreSaidInOneLineAndLeftAsTheyAre) {
@@ -524,9 +627,8 @@ TEST_F(DesktopWindowTest, AReplayGivesTheSameTraceAtEverySpeed) {
 
 TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
     const Picture first_frame = HeadlessShot("0 shot\n");
-    const pid_t game = x_.Launch(
-        {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
-    const unsigned long window = x_.FindGameWindow();
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
     Focus(window);
@@ -538,17 +640,11 @@ TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
 
     // The saved picture is the game's frame, without the mark.
     Type({"F12"});
-    std::vector<std::filesystem::path> saved;
-    WaitUntil([&] {
-        for (const auto& entry : std::filesystem::directory_iterator(Path("pictures")))
-            saved.push_back(entry.path());
-        return !saved.empty();
-    });
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].extension(), ".png");
-    EXPECT_NE(x_.WindowTitle(window).find(saved[0].string()), std::string::npos);
+    const std::filesystem::path saved = SavedPicture();
+    EXPECT_EQ(saved.extension(), ".png");
+    EXPECT_NE(x_.WindowTitle(window).find(saved.string()), std::string::npos);
     Picture picture;
-    ASSERT_TRUE(ReadPng(saved[0].string(), &picture));
+    ASSERT_TRUE(ReadPng(saved.string(), &picture));
     EXPECT_TRUE(picture == first_frame);
 
     Type({"Pause"});
@@ -562,10 +658,7 @@ TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
     EXPECT_NE(recording.find(" activate 1\n", paused), std::string::npos) << recording;
     EXPECT_EQ(recording.find(" keydown 80\n"), std::string::npos) << "P reached the game";
     EXPECT_EQ(recording.find(" keydown 19\n"), std::string::npos) << "Pause reached the game";
-    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
-                          "--trace", Path("replayed.jsonl")}),
-              0);
-    EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl"))) << recording;
+    ExpectRecordingReplaysTheLiveTrace();
 }
 
 // Under a real window manager, as a player runs it.
@@ -643,9 +736,57 @@ TEST_F(ManagedDesktopWindowTest, FullscreenTheMenuIsOneKeyAwayAndItsKeysNeverRea
     EXPECT_NE(recording.find(" command 40002\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find(" command 40001\n"), std::string::npos) << recording;
     // F10, Alt, N, 3, F, R, S, Escape.
-    for (const char* code : {"121", "18", "78", "51", "70", "82", "83", "27"})
-        EXPECT_EQ(recording.find(std::string(" keydown ") + code + "\n"), std::string::npos)
-            << "key " << code << " reached the game: " << recording;
+    ExpectNoKeyDown(recording, {"121", "18", "78", "51", "70", "82", "83", "27"});
+}
+
+// The options screen is the host's: set there, a setting is saved and applied at once, while
+// the game only hears a pause, so the run replays the same and the saved picture is its own.
+TEST_F(ManagedDesktopWindowTest, OptionsAreSavedAndAppliedAndTheGameOnlySeesAPause) {
+    const Picture first_frame = HeadlessShot("0 shot\n");
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
+    const Picture whole = x_.Grab(window);
+    const Picture japanese_bar = whole.Crop(0, 0, whole.width, whole.height - CLIENT_HEIGHT);
+    Focus(window);
+    // From the pause screen; the speed one step up, the menu in English.
+    Type({"p", "F2", "Right", "Down", "Down", "Down", "Right"});
+    EXPECT_FALSE(
+        GrabWhen(window, 1, [&](const Picture& shown) { return !(shown == first_frame); }) ==
+        first_frame)
+        << "no options screen";
+    EXPECT_TRUE(WaitUntil([&] {
+        const Picture now = x_.Grab(window);
+        return !now.pixels.empty() &&
+               !(now.Crop(0, 0, now.width, now.height - CLIENT_HEIGHT) == japanese_bar);
+    })) << "the menu bar stayed Japanese";
+
+    Type({"F12"});
+    Picture picture;
+    ASSERT_TRUE(ReadPng(SavedPicture().string(), &picture));
+    EXPECT_TRUE(picture == first_frame) << "the options screen is in the saved picture";
+
+    // Fullscreen on, then up bound to W.
+    XSession::Size before = x_.WindowSize(window);
+    Type({"Up", "Right"});
+    ExpectState(window, "_NET_WM_STATE_FULLSCREEN", true, before);
+    Type({"Down", "Down", "Return", "w", "Escape", "p"});
+    ExpectFitted(window, first_frame, 0, "the options screen and the pause closed");
+    const std::string settings = FileText(Settings());
+    for (const char* line : {"speed=90\n", "language=en\n", "fullscreen=true\n", "up=w\n"})
+        EXPECT_NE(settings.find(line), std::string::npos) << line << " not saved: " << settings;
+
+    Type({"Return"});
+    Hold("w");
+    Type({"F10", "s"});
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string recording = FileText(Path("played.replay"));
+    EXPECT_NE(recording.find(" activate 0\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" keydown 38\n"), std::string::npos) << "W did not steer up";
+    // F2, Right, Down, Up, W, Escape: the screen's keys, never the game's.
+    ExpectNoKeyDown(recording, {"113", "39", "40", "87", "27"});
+    ExpectRecordingReplaysTheLiveTrace();
 }
 
 TEST_F(DesktopWindowTest, TheCommandLineIsForOneStartAndAScaleThatDoesNotFitIsSaid) {

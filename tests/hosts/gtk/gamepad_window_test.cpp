@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -41,8 +43,10 @@ class GamepadWindowTest : public testing::Test {
         std::string error;
         ASSERT_TRUE(x_.Start(&error)) << error;
         ASSERT_EQ(mkfifo(Path("pad").c_str(), 0600), 0);
-        // The window remembers its settings: in the scratch folder, never the user's own.
+        // The window remembers its settings and records: in the scratch folder, never the user's
+        // own.
         setenv("XDG_CONFIG_HOME", Path(".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path(".local/share").c_str(), 1);
     }
 
     void TearDown() override {
@@ -61,17 +65,36 @@ class GamepadWindowTest : public testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
+    // The pad's game started recording and tracing, its window focused; 0 when none showed.
+    unsigned long LaunchRecording(pid_t* game) {
+        *game = x_.Launch({VELKOR2_PAD_GAME, Path("pad"), "--record", Path("played.replay"),
+                           "--trace", Path("live.jsonl")});
+        const unsigned long window = x_.FindGameWindow();
+        if (window != 0) {
+            EXPECT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
+        }
+        return window;
+    }
+
+    // The recording replayed headless traces the same as the live run.
+    void ExpectRecordingReplaysTheLiveTrace() {
+        ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
+                              "--trace", Path("replayed.jsonl")}),
+                  0);
+        EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl")))
+            << "recording:\n"
+            << FileText(Path("played.replay"));
+    }
+
     XSession x_;
     ScratchFolder scratch_{"gamepad"};
     int pad_ = -1;
 };
 
 TEST_F(GamepadWindowTest, APadPluggedInStartsAndSteersARunThatReplaysTheSame) {
-    const pid_t game = x_.Launch({VELKOR2_PAD_GAME, Path("pad"), "--record", Path("played.replay"),
-                                  "--trace", Path("live.jsonl")});
-    const unsigned long window = x_.FindGameWindow();
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
 
     Pad("plug");
     Pad("button start 1");
@@ -114,10 +137,32 @@ TEST_F(GamepadWindowTest, APadPluggedInStartsAndSteersARunThatReplaysTheSame) {
     EXPECT_GT(BallXAtTickAfter(live, live.find("{\"ev\":\"tick\"", steered) + 1),
               BallXAtTickAfter(live, steered))
         << "the ball did not move right while the stick was held";
-    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
-                          "--trace", Path("replayed.jsonl")}),
-              0);
-    EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n" << recording;
+    ExpectRecordingReplaysTheLiveTrace();
+}
+
+// A button bound in [keys] plays its game key before the queue, so the recording holds the
+// game's code and replays the same.
+TEST_F(GamepadWindowTest, ABoundButtonPlaysItsGameKey) {
+    ASSERT_TRUE(std::filesystem::create_directories(Path(".config/velkor2")));
+    std::ofstream(Path(".config/velkor2/settings.ini")) << "[keys]\nstart=pad:y\nx=pad:b\n";
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
+    ASSERT_NE(window, 0u);
+    Pad("plug");
+    for (const char* button : {"y", "b"}) {
+        Pad(std::string("button ") + button + " 1");
+        Pad(std::string("button ") + button + " 0");
+    }
+    ASSERT_TRUE(x_.RequestClose(window));
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    std::size_t at = 0;
+    for (const char* line : {" keydown 13\n", " keyup 13\n", " keydown 88\n", " keyup 88\n"}) {
+        at = recording.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "no" << line << "in order in:\n" << recording;
+    }
+    ExpectRecordingReplaysTheLiveTrace();
 }
 
 }  // namespace

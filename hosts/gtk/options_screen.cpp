@@ -1,0 +1,252 @@
+#include "hosts/gtk/options_screen.h"
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
+#include <gdk/gdk.h>
+#include <pango/pangocairo.h>
+
+#include "hosts/gtk/key_bindings.h"
+
+namespace {
+
+constexpr int SPEEDS[] = {30, 45, 60, 90, 120, 240};
+constexpr int MAX_START_SCALE = 8;
+
+// The option after `value` by `step` among `values`, wrapping; the first when it is none.
+int Stepped(const int* values, int count, int value, int step) {
+    const int* at = std::find(values, values + count, value);
+    if (at == values + count) return values[0];
+    return values[((at - values) + step + count) % count];
+}
+
+std::string SpeedShown(const HostSettings& settings) {
+    return std::to_string(settings.speed);
+}
+void SpeedStep(HostSettings* settings, int step) {
+    settings->speed = Stepped(SPEEDS, static_cast<int>(std::size(SPEEDS)), settings->speed, step);
+}
+
+std::string ScaleShown(const HostSettings& settings) {
+    return std::to_string(settings.scale) + "x";
+}
+void ScaleStep(HostSettings* settings, int step) {
+    settings->scale = (settings->scale - 1 + step + MAX_START_SCALE) % MAX_START_SCALE + 1;
+}
+
+std::string FullscreenShown(const HostSettings& settings) {
+    if (settings.language == "ja") return settings.fullscreen ? "オン" : "オフ";
+    return settings.fullscreen ? "on" : "off";
+}
+void FullscreenStep(HostSettings* settings, int) {
+    settings->fullscreen = !settings->fullscreen;
+}
+
+std::string LanguageShown(const HostSettings& settings) {
+    return settings.language == "ja" ? "日本語" : "English";
+}
+void LanguageStep(HostSettings* settings, int) {
+    settings->language = settings->language == "ja" ? "en" : "ja";
+}
+
+std::string RecordsShown(const HostSettings& settings) {
+    return settings.language == "ja" ? "Enter で開く（F9）" : "Enter opens it (F9)";
+}
+
+struct OptionRow {
+    const char* english;
+    const char* japanese;
+    // For a setting's row:
+    std::string (*shown)(const HostSettings&);
+    void (*step)(HostSettings*, int by);
+    // For a key's row instead: the game key a press binds.
+    const char* game_key;
+    // A row that leaves for the records screen.
+    bool opens_records = false;
+};
+
+// One line a row; the ghost's setting goes here too.
+const OptionRow ROWS[] = {
+    {"Speed (ticks a second)", "速さ（1秒のティック数）", SpeedShown, SpeedStep, nullptr},
+    {"Start scale", "開始時の倍率", ScaleShown, ScaleStep, nullptr},
+    {"Fullscreen", "全画面", FullscreenShown, FullscreenStep, nullptr},
+    {"Menu language", "メニューの言語", LanguageShown, LanguageStep, nullptr},
+    {"Key: up", "キー：上", nullptr, nullptr, "up"},
+    {"Key: down", "キー：下", nullptr, nullptr, "down"},
+    {"Key: left", "キー：左", nullptr, nullptr, "left"},
+    {"Key: right", "キー：右", nullptr, nullptr, "right"},
+    {"Key: start", "キー：スタート", nullptr, nullptr, "start"},
+    {"Key: X", "キー：X", nullptr, nullptr, "x"},
+    {"Key: Z", "キー：Z", nullptr, nullptr, "z"},
+    {"Records", "記録", RecordsShown, nullptr, nullptr, true},
+};
+constexpr std::size_t ROW_COUNT = std::size(ROWS);
+
+const std::string* BoundKey(const HostSettings& settings, const char* game_key) {
+    for (const auto& [name, key] : settings.keys) {
+        if (name == game_key) return &key;
+    }
+    return nullptr;
+}
+
+// The names of a [keys] value but `name`, and but its keys (not a pad's buttons) when
+// `keys_too`.
+std::string Without(const std::string& names, const std::string& name, bool keys_too) {
+    std::istringstream words(names);
+    std::string kept;
+    for (std::string word; words >> word;) {
+        if (word == name || (keys_too && word.rfind("pad:", 0) != 0)) continue;
+        kept += (kept.empty() ? "" : " ") + word;
+    }
+    return kept;
+}
+
+// `key_name` (none when empty) becomes the one key of `game_key`, moved from another game key
+// it played, so that no key plays two; a pad's buttons bound to the game key stay.
+void Rebind(HostSettings* settings, const char* game_key, const std::string& key_name) {
+    auto& keys = settings->keys;
+    bool found = false;
+    for (auto& [name, names] : keys) {
+        const bool this_one = name == game_key;
+        names = Without(names, key_name, this_one);
+        if (this_one && !key_name.empty()) names = key_name + (names.empty() ? "" : " " + names);
+        found = found || this_one;
+    }
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [](const auto& bound) { return bound.second.empty(); }),
+               keys.end());
+    if (!found && !key_name.empty()) keys.emplace_back(game_key, key_name);
+}
+
+}  // namespace
+
+void OptionsScreen::Open(const HostSettings& settings) {
+    settings_ = settings;
+    open_ = true;
+    binding_ = false;
+    said_.clear();
+}
+
+void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
+    said_.clear();
+    const OptionRow& row = ROWS[row_];
+    if (binding_) {
+        binding_ = false;
+        if (keyval == GDK_KEY_Escape) return;
+        if (code == 0 || key_name == nullptr)
+            said_ = settings_.language == "ja" ? "このキーは割り当てられません"
+                                               : "That key cannot be bound";
+        else
+            Bind(row.game_key, key_name);
+        return;
+    }
+    int step = 0;
+    switch (keyval) {
+        case GDK_KEY_Escape:
+        case GDK_KEY_F2:
+            open_ = false;
+            return;
+        case GDK_KEY_Up:
+        case GDK_KEY_KP_Up:
+            row_ = (row_ + ROW_COUNT - 1) % ROW_COUNT;
+            return;
+        case GDK_KEY_Down:
+        case GDK_KEY_KP_Down:
+            row_ = (row_ + 1) % ROW_COUNT;
+            return;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left:
+            step = -1;
+            break;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right:
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_space:
+            step = 1;
+            break;
+        case GDK_KEY_BackSpace:
+        case GDK_KEY_Delete:
+            if (row.game_key == nullptr || BoundKey(settings_, row.game_key) == nullptr) return;
+            Rebind(&settings_, row.game_key, "");
+            settings_ = changed_(settings_);
+            return;
+        default:
+            return;
+    }
+    if (row.game_key != nullptr) {
+        binding_ = keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
+        return;
+    }
+    if (row.opens_records) {
+        records_asked_ = step == 1;
+        open_ = !records_asked_;
+        return;
+    }
+    row.step(&settings_, step);
+    settings_ = changed_(settings_);
+}
+
+void OptionsScreen::Bind(const char* game_key, const char* key_name) {
+    HostSettings chosen = settings_;
+    Rebind(&chosen, game_key, key_name);
+    KeyBindings bindings;
+    if (!bindings.Bind(chosen.keys, &said_)) return;
+    settings_ = changed_(chosen);
+}
+
+void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
+                         double height) const {
+    if (!open_) return;
+    cairo_save(cairo);
+    cairo_set_source_rgba(cairo, 0, 0, 0, 0.8);
+    cairo_rectangle(cairo, left, top, width, height);
+    cairo_fill(cairo);
+
+    const bool japanese = settings_.language == "ja";
+    const double line = height / (ROW_COUNT + 8);
+    PangoLayout* layout = pango_cairo_create_layout(cairo);
+    PangoFontDescription* font = pango_font_description_from_string("Sans");
+    pango_font_description_set_absolute_size(font, line * 0.55 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    const auto text = [&](const std::string& shown, double x, double y) {
+        pango_layout_set_text(layout, shown.c_str(), -1);
+        cairo_move_to(cairo, x, y);
+        pango_cairo_show_layout(cairo, layout);
+    };
+
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    text(japanese ? "設定" : "Options", left + width * 0.08, top + line);
+    for (std::size_t i = 0; i < ROW_COUNT; ++i) {
+        const OptionRow& row = ROWS[i];
+        std::string value;
+        if (row.game_key == nullptr) {
+            value = row.shown(settings_);
+        } else if (binding_ && i == row_) {
+            value = japanese ? "キーを押してください" : "press a key";
+        } else {
+            const std::string* bound = BoundKey(settings_, row.game_key);
+            value = bound != nullptr ? *bound : "-";
+        }
+        const double y = top + line * (i + 3);
+        if (i == row_)
+            cairo_set_source_rgb(cairo, 1, 1, 0);
+        else
+            cairo_set_source_rgb(cairo, 1, 1, 1);
+        text(japanese ? row.japanese : row.english, left + width * 0.08, y);
+        text(value, left + width * 0.62, y);
+    }
+    cairo_set_source_rgb(cairo, 0.7, 0.7, 0.7);
+    pango_layout_set_width(layout, static_cast<int>(width * 0.84 * PANGO_SCALE));
+    text(japanese ? "↑↓ 選ぶ　←→ 変える　Enter キー割り当て　Del 外す　Esc 閉じる"
+                  : "Up/Down choose, Left/Right change, Enter bind, Del unbind, Esc close",
+         left + width * 0.08, top + line * (ROW_COUNT + 4));
+    if (!said_.empty()) {
+        cairo_set_source_rgb(cairo, 1, 0.5, 0.5);
+        text(said_, left + width * 0.08, top + line * (ROW_COUNT + 6));
+    }
+    g_object_unref(layout);
+    cairo_restore(cairo);
+}

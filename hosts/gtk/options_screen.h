@@ -1,0 +1,47 @@
+// The host's options screen (F2, or from the pause screen): the player's settings, set in the
+// game and kept from one start to the next. A table of rows, each a setting, chosen with the
+// arrow keys and changed with Left, Right or Enter; a key row binds the next key pressed.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <cairo.h>
+
+#include "hosts/gtk/host_settings.h"
+
+class OptionsScreen {
+  public:
+    // `changed` hears the settings after each change made here and answers them as applied
+    // (a scale the screen has no room for is not).
+    explicit OptionsScreen(std::function<HostSettings(const HostSettings&)> changed)
+        : changed_(std::move(changed)) {}
+
+    // Shows `settings`, as they are now.
+    void Open(const HostSettings& settings);
+    void Close() { open_ = false; }
+    bool IsOpen() const { return open_; }
+
+    // A key pressed while the screen is open: its GDK keyval and the code the game would have
+    // heard (0 when none). `key_name` is what [keys] calls it. Closes on Escape or F2.
+    void Press(unsigned keyval, int code, const char* key_name);
+    // Whether the records row was chosen, which closed the screen; asked once.
+    bool TakeRecordsAsked() { return std::exchange(records_asked_, false); }
+    // A line to show under the rows until the next key, such as why a change was not kept.
+    void Say(std::string text) { said_ = std::move(text); }
+
+    void Draw(cairo_t* cairo, double left, double top, double width, double height) const;
+
+  private:
+    void Bind(const char* game_key, const char* key_name);
+
+    std::function<HostSettings(const HostSettings&)> changed_;
+    HostSettings settings_;
+    bool open_ = false;
+    std::size_t row_ = 0;
+    bool binding_ = false;  // the chosen key row waits for a key
+    bool records_asked_ = false;
+    std::string said_;
+};

@@ -1,0 +1,202 @@
+#include "hosts/gtk/records_screen.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <utility>
+
+const RecordsScreen::Action RecordsScreen::ACTIONS[] = {
+    {"Watch", GDK_KEY_Return, "Enter", &RecordsScreen::Watch},
+    {"Export", GDK_KEY_e, "E", &RecordsScreen::Export},
+    {"Delete", GDK_KEY_Delete, "Delete", &RecordsScreen::Delete},
+};
+
+namespace {
+
+// The time a run took at the speed it was played.
+std::string Seconds(const KeptRun& run) {
+    if (run.speed == 0) return "unpaced";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(run.result.ticks) / run.speed);
+    return text;
+}
+
+// 2026-12-26T05:30:00Z as 2026-12-26 05:30.
+std::string ShortDate(const std::string& date) {
+    return date.size() >= 16 ? date.substr(0, 10) + " " + date.substr(11, 5) : date;
+}
+
+std::string BestLine(int level, const std::optional<KeptRun>& best) {
+    char line[160];
+    if (!best.has_value()) {
+        std::snprintf(line, sizeof line, "Level %d   no clear yet", level);
+        return line;
+    }
+    std::snprintf(line, sizeof line, "Level %d   %s   %" PRId64 " ticks   clock %d   %s   %s",
+                  level, Seconds(*best).c_str(), best->result.ticks, best->result.clock_left,
+                  ShortDate(best->date).c_str(), best->live ? "live" : "not live");
+    return line;
+}
+
+std::string RunLine(const KeptRun& run) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s   level %d   %s   %" PRId64 " ticks   clock %d%s%s",
+                  ShortDate(run.date).c_str(), run.result.level, OutcomeName(run.result.outcome),
+                  run.result.ticks, run.result.clock_left, run.result.fresh ? "" : "   continued",
+                  run.live ? "   live" : "");
+    return line;
+}
+
+}  // namespace
+
+RecordsScreen::~RecordsScreen() {
+    if (watch_source_ != 0) g_source_remove(watch_source_);
+}
+
+void RecordsScreen::Open() {
+    open_ = true;
+    // The first level with a best, as the player most likely comes to see it.
+    for (int level = 3; level >= 1; --level) {
+        if (bests_->Best(level).has_value()) level_ = level;
+    }
+    delete_asked_ = false;
+    said_.clear();
+    redraw_();
+}
+
+void RecordsScreen::Close() {
+    open_ = false;
+    redraw_();
+}
+
+bool RecordsScreen::TakeKey(guint keyval, GtkWindow* parent) {
+    if (!open_) return false;
+    // While a best plays in its own window, this one waits for it.
+    if (watching_ != 0) return true;
+    const bool asked = std::exchange(delete_asked_, false);
+    if (asked) said_.clear();
+    if (keyval == GDK_KEY_Escape || keyval == GDK_KEY_F9) {
+        Close();
+        return true;
+    }
+    if (keyval == GDK_KEY_Up || keyval == GDK_KEY_Down) {
+        level_ = keyval == GDK_KEY_Down ? level_ % 3 + 1 : (level_ + 1) % 3 + 1;
+    }
+    for (const Action& action : ACTIONS) {
+        if (action.key != keyval && !(action.key == GDK_KEY_e && keyval == GDK_KEY_E)) continue;
+        if (!bests_->Best(level_).has_value()) {
+            said_ = "Level " + std::to_string(level_) + " has no best to " + action.name;
+        } else {
+            delete_asked_ = asked && action.run == &RecordsScreen::Delete;
+            (this->*action.run)(parent);
+        }
+    }
+    redraw_();
+    return true;
+}
+
+void RecordsScreen::Watch(GtkWindow*) {
+    const KeptRun& best = *bests_->Best(level_);
+    const std::string replay = bests_->BestPath(level_);
+    const std::string speed = std::to_string(best.speed);
+    gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+    const gchar* paced[] = {program, "--replay", replay.c_str(), "--speed", speed.c_str(), nullptr};
+    const gchar* unpaced[] = {program, "--replay", replay.c_str(), "--unpaced", nullptr};
+    GError* failure = nullptr;
+    const bool started =
+        program != nullptr &&
+        g_spawn_async(nullptr, const_cast<gchar**>(best.speed != 0 ? paced : unpaced), nullptr,
+                      G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &watching_, &failure);
+    g_free(program);
+    if (!started) {
+        said_ = (std::string("cannot play the best: ") +
+                 (failure != nullptr ? failure->message : "the program's path is unknown"));
+        if (failure != nullptr) g_error_free(failure);
+        return;
+    }
+    said_ = "Watching the best of level " + std::to_string(level_) + " in its own window";
+    watch_source_ = g_child_watch_add(watching_, OnWatchEnded, this);
+}
+
+void RecordsScreen::OnWatchEnded(GPid child, gint, gpointer self) {
+    auto* screen = static_cast<RecordsScreen*>(self);
+    g_spawn_close_pid(child);
+    screen->watching_ = 0;
+    screen->watch_source_ = 0;
+    // The window that played it kept its own runs in the same folder.
+    std::vector<std::string> errors;
+    screen->bests_->Load(&errors);
+    screen->said_.clear();
+    screen->redraw_();
+}
+
+void RecordsScreen::Export(GtkWindow* parent) {
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        "Export the best", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel", GTK_RESPONSE_CANCEL,
+        "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    const std::string name = "velkor2-level-" + std::to_string(level_) + ".replay";
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        std::string error;
+        if (path != nullptr)
+            said_ = (bests_->ExportBest(level_, path, &error) ? std::string("Exported to ") + path
+                                                              : error);
+        g_free(path);
+    }
+    gtk_widget_destroy(chooser);
+}
+
+void RecordsScreen::Delete(GtkWindow*) {
+    // A best is asked for once more: its recording cannot be made again.
+    if (!delete_asked_) {
+        delete_asked_ = true;
+        said_ = "Press Delete again to delete the best of level " + std::to_string(level_);
+        return;
+    }
+    delete_asked_ = false;
+    std::string error;
+    said_ =
+        (bests_->DeleteBest(level_, &error) ? "Deleted the best of level " + std::to_string(level_)
+                                            : error);
+}
+
+void RecordsScreen::Draw(cairo_t* cairo, double left, double top, double width,
+                         double height) const {
+    if (!open_) return;
+    cairo_save(cairo);
+    cairo_set_source_rgba(cairo, 0, 0, 0.1, 0.85);
+    cairo_rectangle(cairo, left, top, width, height);
+    cairo_fill(cairo);
+    cairo_rectangle(cairo, left, top, width, height);
+    cairo_clip(cairo);
+    // Thirty lines fill the picture: three bests, their actions, twenty runs and headings.
+    const double line = height / 30;
+    cairo_select_font_face(cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cairo, line * 0.62);
+    double y = top + line * 1.2;
+    auto write = [&](const std::string& text, double shade) {
+        cairo_set_source_rgb(cairo, shade, shade, shade);
+        cairo_move_to(cairo, left + line, y);
+        cairo_show_text(cairo, text.c_str());
+        y += line;
+    };
+    write("Records   (Up, Down: level; Esc: back to the game)", 1);
+    for (int level = 1; level <= 3; ++level) {
+        if (level == level_) {
+            cairo_set_source_rgba(cairo, 1, 1, 1, 0.2);
+            cairo_rectangle(cairo, left + line * 0.5, y - line * 0.85, width - line, line);
+            cairo_fill(cairo);
+        }
+        write(BestLine(level, bests_->Best(level)), level == level_ ? 1 : 0.75);
+    }
+    std::string actions;
+    for (const Action& action : ACTIONS)
+        actions += std::string(action.key_name) + ": " + action.name + "    ";
+    write(actions, 0.9);
+    write(said_, 1);
+    write("Last runs", 1);
+    for (const KeptRun& run : bests_->LastRuns())
+        write(RunLine(run), 0.75);
+    cairo_restore(cairo);
+}

@@ -1,0 +1,51 @@
+// The records screen over the picture: each level's best and the last runs, with what can be
+// done to the best chosen. Its actions are one table, so that another is one more row.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "records/personal_bests.h"
+
+class RecordsScreen {
+  public:
+    // `redraw` asks for the picture to be drawn again, screens and all.
+    RecordsScreen(PersonalBests* bests, std::function<void()> redraw)
+        : bests_(bests), redraw_(std::move(redraw)) {}
+    ~RecordsScreen();
+    RecordsScreen(const RecordsScreen&) = delete;
+    RecordsScreen& operator=(const RecordsScreen&) = delete;
+
+    bool IsOpen() const { return open_; }
+    void Open();
+    void Close();
+    // A key while the screen is open; true when the screen took it.
+    bool TakeKey(guint keyval, GtkWindow* parent);
+    void Draw(cairo_t* cairo, double left, double top, double width, double height) const;
+
+    struct Action {
+        const char* name;
+        guint key;
+        const char* key_name;
+        void (RecordsScreen::*run)(GtkWindow* parent);
+    };
+
+  private:
+    static const Action ACTIONS[];
+
+    void Watch(GtkWindow* parent);
+    void Export(GtkWindow* parent);
+    void Delete(GtkWindow* parent);
+    static void OnWatchEnded(GPid child, gint status, gpointer self);
+
+    PersonalBests* bests_;
+    std::function<void()> redraw_;
+    bool open_ = false;
+    int level_ = 1;  // whose best the actions are for
+    bool delete_asked_ = false;
+    GPid watching_ = 0;  // the program playing a best, while it plays
+    guint watch_source_ = 0;
+    std::string said_;  // the last action's outcome, or what is asked
+};

@@ -1,0 +1,126 @@
+// The options screen's keys: what each sequence makes of the settings it is handed back.
+#include "hosts/gtk/options_screen.h"
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/case_name.h"
+
+namespace {
+
+struct Press {
+    unsigned keyval;
+    int code;  // what the game would hear; 0 for the window's own keys
+    const char* name;
+};
+
+constexpr Press UP{GDK_KEY_Up, 0x26, "Up"};
+constexpr Press DOWN{GDK_KEY_Down, 0x28, "Down"};
+constexpr Press LEFT{GDK_KEY_Left, 0x25, "Left"};
+constexpr Press RIGHT{GDK_KEY_Right, 0x27, "Right"};
+constexpr Press ENTER{GDK_KEY_Return, 0x0D, "Return"};
+constexpr Press ESCAPE{GDK_KEY_Escape, 0x1B, "Escape"};
+constexpr Press DELETE{GDK_KEY_Delete, 0x2E, "Delete"};
+constexpr Press F2{GDK_KEY_F2, 0, "F2"};
+constexpr Press W{GDK_KEY_w, 'W', "w"};
+constexpr Press P{GDK_KEY_p, 0, "p"};
+// From the speed's row down to up's.
+const std::vector<Press> TO_UP = {DOWN, DOWN, DOWN, DOWN};
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+struct OptionsCase {
+    const char* what;
+    HostSettings before;
+    std::vector<Press> presses;
+    HostSettings after;
+    bool open;
+};
+
+HostSettings Settings(int speed, int scale, bool fullscreen, const char* language, Keys keys) {
+    HostSettings settings;
+    settings.speed = speed;
+    settings.scale = scale;
+    settings.fullscreen = fullscreen;
+    settings.language = language;
+    settings.keys = std::move(keys);
+    return settings;
+}
+
+std::vector<Press> Then(std::vector<Press> first, const std::vector<Press>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+class OptionsScreenTest : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(OptionsScreenTest, KeysChangeTheSettings) {
+    const OptionsCase& row = GetParam();
+    HostSettings heard = row.before;
+    OptionsScreen screen([&](const HostSettings& chosen) {
+        heard = chosen;
+        return chosen;
+    });
+    screen.Open(row.before);
+    for (const Press& press : row.presses)
+        screen.Press(press.keyval, press.code, press.name);
+    EXPECT_EQ(heard.speed, row.after.speed);
+    EXPECT_EQ(heard.scale, row.after.scale);
+    EXPECT_EQ(heard.fullscreen, row.after.fullscreen);
+    EXPECT_EQ(heard.language, row.after.language);
+    EXPECT_EQ(heard.keys, row.after.keys);
+    EXPECT_EQ(screen.IsOpen(), row.open);
+}
+
+const HostSettings PLAIN = Settings(60, 1, false, "ja", {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, OptionsScreenTest,
+    testing::Values(
+        OptionsCase{"speed down past the slowest wraps to the fastest",
+                    PLAIN,
+                    {LEFT, LEFT, LEFT},
+                    Settings(240, 1, false, "ja", {}),
+                    true},
+        OptionsCase{"a speed not offered steps to the first",
+                    Settings(75, 1, false, "ja", {}),
+                    {RIGHT},
+                    Settings(30, 1, false, "ja", {}),
+                    true},
+        OptionsCase{"scale up from the largest wraps to 1",
+                    Settings(60, 8, false, "ja", {}),
+                    {DOWN, RIGHT},
+                    PLAIN,
+                    true},
+        OptionsCase{"fullscreen and the language toggle",
+                    PLAIN,
+                    {DOWN, DOWN, RIGHT, DOWN, LEFT},
+                    Settings(60, 1, true, "en", {}),
+                    true},
+        OptionsCase{"up from the first row is the last",
+                    PLAIN,
+                    {UP, ENTER, W},
+                    Settings(60, 1, false, "ja", {{"z", "w"}}),
+                    true},
+        OptionsCase{"Enter then a key binds it", PLAIN, Then(TO_UP, {ENTER, W}),
+                    Settings(60, 1, false, "ja", {{"up", "w"}}), true},
+        OptionsCase{"a key moves from the game key it played",
+                    Settings(60, 1, false, "ja", {{"down", "w"}}), Then(TO_UP, {ENTER, W}),
+                    Settings(60, 1, false, "ja", {{"up", "w"}}), true},
+        OptionsCase{"a new key replaces the old one and keeps the pad's buttons",
+                    Settings(60, 1, false, "ja", {{"up", "a pad:dpup"}}), Then(TO_UP, {ENTER, W}),
+                    Settings(60, 1, false, "ja", {{"up", "w pad:dpup"}}), true},
+        OptionsCase{"the window's own key is not bound", PLAIN, Then(TO_UP, {ENTER, P}), PLAIN,
+                    true},
+        OptionsCase{"Escape while binding binds nothing and stays", PLAIN,
+                    Then(TO_UP, {ENTER, ESCAPE, W}), PLAIN, true},
+        OptionsCase{"Delete unbinds", Settings(60, 1, false, "ja", {{"up", "w"}}),
+                    Then(TO_UP, {DELETE}), PLAIN, true},
+        OptionsCase{"Delete keeps the pad's buttons",
+                    Settings(60, 1, false, "ja", {{"up", "w pad:dpup"}}), Then(TO_UP, {DELETE}),
+                    Settings(60, 1, false, "ja", {{"up", "pad:dpup"}}), true},
+        OptionsCase{"Escape closes", PLAIN, {ESCAPE}, PLAIN, false},
+        OptionsCase{"F2 closes", PLAIN, {RIGHT, F2}, Settings(90, 1, false, "ja", {}), false}),
+    [](const testing::TestParamInfo<OptionsCase>& info) { return CaseName(info.param.what); });
+
+}  // namespace

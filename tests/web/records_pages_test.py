@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""The records service's pages in a headless Chromium: a name with markup shows as its own text
+on every board page and the run page, and the run page plays its run in the browser build, from
+the service's own copy of the replay, to the native trace; the game's page from the boards
+offers Submit, which sends the run played there; no console error (a request the
+pages' CSP refuses, or one that failed, would be one).
+
+Usage: records_pages_test.py NATIVE_PROGRAM RECORDS_PROGRAM DIST_DIR SOURCE_DIR
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+import urllib.request
+
+from selenium.webdriver.common.by import By
+
+from page_session import Browser, Checks, run_native
+
+native, records, dist, source = sys.argv[1:5]
+scratch = tempfile.mkdtemp(prefix='velkor2-records-pages-')
+# Markup, an entity and a script: each must reach the reader as the characters typed.
+PLAYER = '<b>B</b> &amp; <img src=x>'
+
+
+def start_service():
+    service = subprocess.Popen(
+        [records, '--listen', '127.0.0.1:0', '--database', 'sqlite:' + scratch + '/r.sqlite',
+         '--web', dist, '--verifier', native],
+        stdout=subprocess.PIPE, text=True)
+    line = service.stdout.readline()
+    match = re.search(r'http://127\.0\.0\.1:\d+', line)
+    if not match:
+        service.kill()
+        raise AssertionError('the service did not listen: ' + line)
+    return service, match.group(0)
+
+
+def submit(url, replay):
+    request = urllib.request.Request(
+        url + '/api/runs?player=' + urllib.parse.quote(PLAYER), data=replay.encode(), method='POST')
+    with urllib.request.urlopen(request, timeout=120) as answer:
+        return json.load(answer)
+
+
+def main():
+    check = Checks()
+    service, url = start_service()
+    page = None
+    try:
+        with open(os.path.join(source, 'resources/routes/clear-level-1.replay')) as file:
+            route = file.read()
+        run = submit(url, route)['runs'][0]
+        check(run['rank'] == 1 and run['board'] == 'tool', f'the route is verified first {run}')
+        page = Browser(scratch, 1280, 1400)
+
+        for path in ('/', '/levels/1?board=tool', f'/runs/{run["id"]}'):
+            page.driver.get(url + path)
+            shown = page.js('document.querySelector("main").innerText')
+            injected = page.js('document.querySelectorAll("main b, main img").length')
+            check(PLAYER in shown and injected == 0, f'{path} shows the name as text')
+
+        page.driver.get(url + f'/runs/{run["id"]}')
+        frame = page.driver.find_element(By.CSS_SELECTOR, 'iframe.run')
+        player = frame.get_attribute('src')
+        page.driver.switch_to.frame(frame)
+        page.wait_for('document.getElementById("status").textContent.includes("'
+                      f'{run["id"]}.replay")', 'the run to play in its page')
+        page.driver.switch_to.default_content()
+
+        # The same player with a trace, to compare with the native program's.
+        _, route_native = run_native(native, scratch, route, 'route')
+        page.open(player + '&trace')
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(route_native)}',
+                      'the run to play', seconds=120)
+        check(page.trace().startswith(route_native),
+              f'the run page\'s player plays the run to the native trace ({player})')
+
+        # The boards' link to the game offers Submit: the run played in the page is verified.
+        page.driver.get(url + '/')
+        game = page.driver.find_element(By.CSS_SELECTOR, 'a[href^="/play/"]').get_attribute('href')
+        page.open(game + '&trace&replay=' + run['replay'])
+        page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(route_native)}',
+                      'the run to play', seconds=120)
+        page.driver.find_element(By.CSS_SELECTOR, '#submit-run input').send_keys('page player')
+        page.driver.find_element(By.CSS_SELECTOR, '#submit-run button').click()
+        page.wait_for('Module.submitted !== undefined', 'the submission\'s answer', seconds=120)
+        answer = page.js('Module.submitted')
+        runs = answer.get('runs') or [{}]
+        check(runs[0].get('player') == 'page player' and runs[0].get('ticks') == run['ticks'],
+              f'Submit in the page sends the run played there {answer}')
+
+        errors = page.console_errors()
+        check(not errors, 'no console error' + ''.join('\n  ' + e for e in errors))
+    finally:
+        if page:
+            page.quit()
+        service.terminate()
+        service.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    return check.status()
+
+
+if __name__ == '__main__':
+    sys.exit(main())
