@@ -10,58 +10,57 @@ namespace {
 constexpr std::size_t HELP_COLUMN = 19;
 constexpr int MAX_VIDEO_HOLD = 60;
 
-// A whole number of pixels from 1 to 4, as --scale and --video-scale take it.
-bool ParseScale(std::string_view flag, std::string_view text, int* scale, std::string* error) {
-    if (text.size() != 1 || text[0] < '1' || text[0] > '4') {
-        *error = std::string(flag) + " must be 1, 2, 3 or 4, not '" + std::string(text) + "'";
-        return false;
-    }
-    *scale = text[0] - '0';
+// One digit from 1 to `highest`.
+bool ParseDigit(std::string_view text, int highest, int* value) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + highest) return false;
+    *value = text[0] - '0';
     return true;
 }
 
-// Decimal digits only, no sign or leading zero, within the pacing's range.
+// Decimal digits only, no sign and no leading zero, at most `highest`.
+bool ParseWhole(std::string_view text, int highest, int* value) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+        if (number > highest) return false;
+    }
+    *value = number;
+    return true;
+}
+
+// A whole number of pixels from 1 to 4, as --scale and --video-scale take it.
+bool ParseScale(std::string_view flag, std::string_view text, int* scale, std::string* error) {
+    if (ParseDigit(text, 4, scale)) return true;
+    *error = std::string(flag) + " must be 1, 2, 3 or 4, not '" + std::string(text) + "'";
+    return false;
+}
+
+// Within the pacing's range.
 bool ParseSpeed(std::string_view text, int* speed, std::string* error) {
     int value = 0;
-    bool digits = !text.empty() && text.size() <= 4 && text[0] != '0';
-    for (char c : text) {
-        digits = digits && c >= '0' && c <= '9';
-        if (digits) value = value * 10 + (c - '0');
+    if (ParseWhole(text, MAX_TICKS_PER_SECOND, &value) && value >= MIN_TICKS_PER_SECOND) {
+        *speed = value;
+        return true;
     }
-    if (!digits || value < MIN_TICKS_PER_SECOND || value > MAX_TICKS_PER_SECOND) {
-        *error = "--speed must be a whole number from " + std::to_string(MIN_TICKS_PER_SECOND) +
-                 " to " + std::to_string(MAX_TICKS_PER_SECOND) + ", not '" + std::string(text) +
-                 "'";
-        return false;
-    }
-    *speed = value;
-    return true;
+    *error = "--speed must be a whole number from " + std::to_string(MIN_TICKS_PER_SECOND) +
+             " to " + std::to_string(MAX_TICKS_PER_SECOND) + ", not '" + std::string(text) + "'";
+    return false;
 }
 
 // Whole seconds from 0 to 60, as --video-hold takes them.
 bool TakeHold(std::string_view text, CommandLine* parsed, std::string* error) {
-    int value = 0;
-    bool digits = !text.empty() && text.size() <= 2 && (text.size() == 1 || text[0] != '0');
-    for (char c : text) {
-        digits = digits && c >= '0' && c <= '9';
-        if (digits) value = value * 10 + (c - '0');
-    }
-    if (!digits || value > MAX_VIDEO_HOLD) {
-        *error = "--video-hold must be a whole number of seconds from 0 to " +
-                 std::to_string(MAX_VIDEO_HOLD) + ", not '" + std::string(text) + "'";
-        return false;
-    }
-    parsed->video_hold = value;
-    return true;
+    if (ParseWhole(text, MAX_VIDEO_HOLD, &parsed->video_hold)) return true;
+    *error = "--video-hold must be a whole number of seconds from 0 to " +
+             std::to_string(MAX_VIDEO_HOLD) + ", not '" + std::string(text) + "'";
+    return false;
 }
 
 bool TakeDemoLevel(std::string_view text, CommandLine* parsed, std::string* error) {
-    if (text.size() != 1 || text[0] < '1' || text[0] > '3') {
-        *error = "--demo LEVEL must be 1, 2 or 3, not '" + std::string(text) + "'";
-        return false;
-    }
-    parsed->demo_level = text[0] - '0';
-    return true;
+    if (ParseDigit(text, 3, &parsed->demo_level)) return true;
+    *error = "--demo LEVEL must be 1, 2 or 3, not '" + std::string(text) + "'";
+    return false;
 }
 
 template <std::string CommandLine::*FIELD>

@@ -43,7 +43,7 @@ void GameTick(HWND window) {
         ScrollStep();
         if (game.drift_mode == 1) game.ball_y += 3 - game.speed_divisor;
         MoveObstacles();
-        BYTE keys[256] = {};
+        BYTE keys[KEY_CODES] = {};
         // A snapshot that cannot be taken counts as no key held.
         const bool snapshot_taken = GetKeyboardState(keys) != 0;
         if (game.drift_mode == 0 && snapshot_taken) SteeringStep(keys);

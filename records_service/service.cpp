@@ -142,6 +142,26 @@ const char* const SUBMIT_FORM =
     "required></label> <button>Submit</button></form><p id=\"answer\"></p>"
     "<script src=\"/static/submit.js\"></script>";
 
+// A submission's answer as one line: the refusal, or each run found and where it stands.
+std::string SubmissionLine(const json& answer) {
+    if (answer.contains("error")) return answer["error"].get<std::string>();
+    const std::string job = std::to_string(answer["job"].get<std::int64_t>());
+    if (!answer.contains("runs")) return "still verifying: see /api/jobs/" + job;
+    std::string line = answer["duplicate"].get<bool>() ? "submitted before:" : "verified:";
+    if (answer["runs"].empty()) line += " no run in the replay";
+    for (const json& run : answer["runs"]) {
+        line += " level " + std::to_string(run["level"].get<int>()) + " " +
+                run["outcome"].get<std::string>() + " in " +
+                std::to_string(run["ticks"].get<std::int64_t>()) + " ticks";
+        if (!run["rank"].is_null())
+            line += ", rank " + std::to_string(run["rank"].get<std::int64_t>()) + " on the " +
+                    run["board"].get<std::string>() + " board";
+        line += ", /runs/" + std::to_string(run["id"].get<std::int64_t>()) + ";";
+    }
+    if (line.back() == ';') line.pop_back();
+    return line;
+}
+
 // Counts the submissions waiting for their verification, so they can never take every thread
 // that reads need.
 class WaitingSlot {
@@ -202,14 +222,23 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
 
     server.Post("/api/runs", [&store, &jobs, limits, waiting](const httplib::Request& req,
                                                               httplib::Response& res) {
+        // The game asks for one line to show, the page for JSON.
+        const bool plain = req.get_header_value("Accept").rfind("text/plain", 0) == 0;
+        const auto answer_with = [&](int status, const json& answer) {
+            if (!plain) return Reply(res, status, answer);
+            res.status = status;
+            res.set_content(SubmissionLine(answer) + "\n", "text/plain; charset=utf-8");
+        };
         const std::string player = req.get_param_value("player");
         if (const std::string problem = PlayerNameProblem(player); !problem.empty())
-            return Refuse(res, 400, problem);
-        if (req.body.empty()) return Refuse(res, 400, "the body is empty: send the replay file");
+            return answer_with(400, json{{"error", problem}});
+        if (req.body.empty())
+            return answer_with(400, json{{"error", "the body is empty: send the replay file"}});
         const WaitingSlot slot(*waiting, limits.max_waiting_submits);
         if (!slot.Taken()) {
             res.set_header("Retry-After", "1");
-            return Refuse(res, 503, "the service is busy verifying; try again later");
+            return answer_with(503,
+                               json{{"error", "the service is busy verifying; try again later"}});
         }
         const Submission submission = store.Submit(Sha256Hex(req.body), req.body, player, NowMs());
         jobs.Wake();
@@ -221,13 +250,13 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
                        {"duplicate", submission.duplicate}};
         if (job.state == "refused") {
             answer["error"] = job.refusal;
-            return Reply(res, 422, answer);
+            return answer_with(422, answer);
         }
-        if (job.state != "done") return Reply(res, 202, answer);
+        if (job.state != "done") return answer_with(202, answer);
         answer["runs"] = json::array();
         for (const RunView& run : store.RunsOfJob(job.id))
             answer["runs"].push_back(RunJson(run));
-        Reply(res, submission.duplicate ? 200 : 201, answer);
+        answer_with(submission.duplicate ? 200 : 201, answer);
     });
 
     server.Get(R"(/api/jobs/(\d{1,18}))",

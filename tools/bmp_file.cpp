@@ -66,8 +66,7 @@ std::vector<std::uint8_t> EncodeBmp4(const IndexedImage& image) {
     return out;
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    // Write beside the target and rename, so a failure never leaves half a file under its name.
+bool WriteFileAside(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     const std::string temp_path = path + ".part";
     std::FILE* file = std::fopen(temp_path.c_str(), "wb");
     if (!file) {
@@ -75,13 +74,22 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
                      std::strerror(errno));
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // An encoder that fails sets no errno: the line then names no system error.
+    errno = 0;
+    const bool written = write(file);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temp_path.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "make_bitmaps: cannot write %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        const int reason = errno;
+        std::fprintf(stderr, "make_bitmaps: cannot write %s%s%s\n", path.c_str(),
+                     reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
         std::remove(temp_path.c_str());
         return false;
     }
     return true;
+}
+
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    return WriteFileAside(path, [&bytes](std::FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    });
 }

@@ -3,10 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "tools/bmp_file.h"
 #include "tools/glyph_text.h"
 
 namespace {
@@ -70,24 +69,13 @@ bool EncodePng(png_structp png, png_infop info, std::FILE* file, const RgbImage&
 }
 
 bool WritePng(const RgbImage& image, const std::string& path) {
-    const std::string temp_path = path + ".part";
-    std::FILE* file = std::fopen(temp_path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "make_bitmaps: cannot create %s: %s\n", temp_path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info && EncodePng(png, info, file, image);
-    png_destroy_write_struct(&png, &info);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temp_path.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "make_bitmaps: cannot write %s\n", path.c_str());
-        std::remove(temp_path.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAside(path, [&image](std::FILE* file) {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        const bool ok = png && info && EncodePng(png, info, file, image);
+        png_destroy_write_struct(&png, &info);
+        return ok;
+    });
 }
 
 }  // namespace

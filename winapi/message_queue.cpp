@@ -2,7 +2,7 @@
 #include <cstring>
 #include <deque>
 
-#include "events/key_state.h"
+#include "events/loop_count.h"
 #include "pacing/tick_slot.h"
 #include "winapi/window_layer.h"
 
@@ -18,10 +18,7 @@ struct QueuedMessage {
 };
 
 std::deque<QueuedMessage> queue;
-BYTE key_state[256];
-std::int64_t loop_ticks = 0;
-std::int64_t paints = 0;
-bool loop_tick_next = false;
+LoopCount counts;
 // Step (3) of a poll has begun and its host may have more due: what it has enters one event at
 // a time as the loop takes them, still ahead of any paint, so that memory holds one event and
 // not every event due at a tick.
@@ -74,10 +71,8 @@ bool TakeQueued(MSG* msg) {
             continue;
         }
         // The key counts as held from the moment its key-down leaves the queue.
-        if (taken.msg.message == WM_KEYDOWN && taken.msg.wParam < 256)
-            key_state[taken.msg.wParam] |= KEY_HELD;
-        if (taken.msg.message == WM_KEYUP && taken.msg.wParam < 256)
-            key_state[taken.msg.wParam] &= static_cast<BYTE>(~KEY_HELD);
+        if (taken.msg.message == WM_KEYDOWN || taken.msg.message == WM_KEYUP)
+            counts.KeyTaken(taken.msg.message == WM_KEYDOWN, taken.msg.wParam);
         *msg = taken.msg;
         return true;
     }
@@ -89,7 +84,7 @@ bool TakeNextDue() {
     // Once the window is gone nothing more reaches it.
     taking_due = taking_due && MainWindow() != nullptr;
     InputEvent event;
-    if (taking_due && CurrentHost().NextDue(loop_ticks, &event)) {
+    if (taking_due && CurrentHost().NextDue(counts.loop_ticks(), &event)) {
         AppendInput(event);
         return true;
     }
@@ -101,24 +96,21 @@ bool TakeNextDue() {
 
 void ResetMessageQueue() {
     queue.clear();
-    std::memset(key_state, 0, sizeof key_state);
-    loop_ticks = 0;
-    paints = 0;
-    loop_tick_next = false;
+    counts = LoopCount{};
     taking_due = false;
 }
 
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                             bool loop_tick) {
-    if (message == WM_PAINT) ++paints;
+    if (message == WM_PAINT) counts.CountPaint();
     LRESULT result = window->procedure(window, message, wparam, lparam);
-    CurrentHost().MessageHandled({message, wparam, loop_tick, loop_ticks, paints});
+    CurrentHost().MessageHandled(counts.Handled(message, wparam, loop_tick));
     return result;
 }
 
 void WaitForTickSlot() {
     CurrentHost().WaitForTickSlot();
-    loop_tick_next = true;
+    counts.TickComing();
 }
 
 // Always polls every window and every message, and always removes what it takes: the game
@@ -134,7 +126,7 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT) {
         }
         if (MainWindow() == nullptr) return FALSE;
         // Step (3): what the host has due at this tick enters the queue.
-        CurrentHost().BeginPoll(loop_ticks);
+        CurrentHost().BeginPoll(counts.loop_ticks());
         taking_due = true;
         if (!TakeNextDue()) return FALSE;
     }
@@ -151,10 +143,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    bool loop_tick = loop_tick_next && message == WM_TIMER;
-    loop_tick_next = false;
+    // A tick sent to a window that is gone is spent uncounted.
+    bool loop_tick = counts.TakeTick(message == WM_TIMER && WindowAlive(window));
     if (!WindowAlive(window)) return 0;
-    if (loop_tick) ++loop_ticks;
     return CallWindowProcedure(window, message, wparam, lparam, loop_tick);
 }
 
@@ -162,7 +153,7 @@ BOOL WaitMessage() {
     if (!queue.empty() || TakeNextDue() || InvalidWindow() != nullptr) return TRUE;
     if (MainWindow() == nullptr) return FALSE;
     InputEvent event;
-    if (CurrentHost().WaitForInput(loop_ticks, &event)) AppendInput(event);
+    if (CurrentHost().WaitForInput(counts.loop_ticks(), &event)) AppendInput(event);
     return TRUE;
 }
 
@@ -172,6 +163,6 @@ void PostQuitMessage(int exit_code) {
 
 BOOL GetKeyboardState(BYTE* state) {
     if (state == nullptr) return FALSE;
-    std::memcpy(state, key_state, sizeof key_state);
+    std::memcpy(state, counts.Keys(), KEY_CODES);
     return TRUE;
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "app/shell.h"
-#include "events/key_state.h"
+#include "events/loop_count.h"
 #include "game/game_state.h"
 #include "replay/input_journal.h"
 #include "replay/recorder.h"
@@ -33,9 +33,7 @@ struct Host {
     HHOOK creation_hook = nullptr;
     HWND window = nullptr;
     WNDPROC game_procedure = nullptr;
-    std::int64_t loop_ticks = 0;
-    std::int64_t paints = 0;
-    bool loop_tick_next = false;
+    LoopCount counts;
     bool delivery_posted = false;
     bool started = false;  // the first paint has run
     bool start_activated = false;
@@ -44,7 +42,6 @@ struct Host {
     bool taking_due = false;   // a poll's due events are still being posted, batch by batch
     std::uint64_t queued = 0;  // events delivered so far
     std::uint64_t queued_at_poll = 0;
-    BYTE keys[256] = {};
     std::string post_error;
     bool recording_written = false;
     std::string record_error;
@@ -104,7 +101,7 @@ void Deliver(const InputEvent& event) {
     if (PostMessageA(host->window, message, event.argument, mark)) return;
     if (host->post_error.empty())
         host->post_error = "the message queue refused an event at tick " +
-                           std::to_string(host->loop_ticks) + "; the game was ended";
+                           std::to_string(host->counts.loop_ticks()) + "; the game was ended";
     DestroyWindow(host->window);
 }
 
@@ -118,7 +115,7 @@ void CloseOnce() {
 // What is due goes out in batches, each behind a delivery point that brings the next, before
 // anything else: posted messages come ahead of a paint or a tick on Windows.
 void ReachDeliveryPoint() {
-    const std::int64_t t = host->loop_ticks;
+    const std::int64_t t = host->counts.loop_ticks();
     if (!host->taking_due) {
         // A pending paint comes before any delivery; it is the paint the loop would take next.
         UpdateWindow(host->window);
@@ -165,7 +162,7 @@ void Hold(const InputEvent& event) {
 }
 
 void Trace(UINT message, WPARAM wparam, bool loop_tick) {
-    const HandledMessage handled{message, wparam, loop_tick, host->loop_ticks, host->paints};
+    const HandledMessage handled = host->counts.Handled(message, wparam, loop_tick);
     if (host->options.runs != nullptr) host->options.runs->MessageHandled(handled);
     if (host->options.trace != nullptr) host->options.trace->Write(handled);
 }
@@ -202,10 +199,7 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
                 return 0;
             }
             // The key counts as held from the moment its message is taken, as on Linux.
-            if (message == WM_KEYDOWN)
-                host->keys[wparam & 0xFF] |= KEY_HELD;
-            else
-                host->keys[wparam & 0xFF] &= static_cast<BYTE>(~KEY_HELD);
+            host->counts.KeyTaken(message == WM_KEYDOWN, wparam);
             return CallGame(window, message, wparam, lparam);
         case WM_COMMAND:
         case WM_CLOSE:
@@ -227,12 +221,11 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
             }
             return CallGame(window, message, wparam, lparam);
         case WM_TIMER: {
-            bool loop_tick = host->loop_tick_next;
-            host->loop_tick_next = false;
-            if (loop_tick) ++host->loop_ticks;
+            bool loop_tick = host->counts.TakeTick(true);
             // The thread's own key state follows the hardware; the game's snapshot must see
             // the keys the host has delivered, live or replayed, and nothing else.
-            SetKeyboardState(host->keys);
+            // SetKeyboardState only reads the bytes.
+            SetKeyboardState(const_cast<BYTE*>(host->counts.Keys()));
             return CallGame(window, message, wparam, lparam, loop_tick);
         }
         case WM_PAINT: {
@@ -242,7 +235,7 @@ LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
                 host->start_activated = true;
                 CallGame(window, WM_ACTIVATEAPP, TRUE, FROM_HOST);
             }
-            ++host->paints;
+            host->counts.CountPaint();
             LRESULT result = CallGame(window, message, wparam, lparam);
             if (!host->started) {
                 host->started = true;
@@ -299,7 +292,7 @@ void InstallReplayHost(HostOptions options) {
 
 void NoteLoopTick() {
     if (host == nullptr) return;
-    host->loop_tick_next = true;
+    host->counts.TickComing();
     PostDeliveryPoint();
 }
 

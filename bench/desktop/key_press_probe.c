@@ -12,6 +12,7 @@
 
 #define BALL 0x00FFFF
 #define TIMEOUT_MS 1000.0
+#define BAND 12 /* rows above the ball's top that a poll reads; twice that below */
 
 static double Now(void) {
     struct timespec t;
@@ -19,15 +20,17 @@ static double Now(void) {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-/* The ball's leftmost column in the window, -1 when it is not shown. */
-static int BallColumn(Display* display, Window window, int width, int height) {
-    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+/* Where the ball is in a band of the window's rows: its leftmost column, or -1 when it is not
+ * shown; its top row through *row. */
+static int BallColumn(Display* display, Window window, int width, int top, int rows, int* row) {
+    XImage* image = XGetImage(display, window, 0, top, width, rows, AllPlanes, ZPixmap);
     int column = -1;
     if (image == NULL) return -1;
-    for (int y = 0; y < height && column < 0; y += 2)
+    for (int y = 0; y < rows && column < 0; y += 2)
         for (int x = 0; x < width; ++x)
             if ((XGetPixel(image, x, y) & 0xFFFFFF) == BALL) {
                 column = x;
+                *row = top + y;
                 break;
             }
     XDestroyImage(image);
@@ -55,13 +58,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < presses; ++i) {
         /* Left and right in turn, so the ball stays where it is. */
         KeyCode key = XKeysymToKeycode(display, i % 2 == 0 ? XK_Right : XK_Left);
-        int before = BallColumn(display, window, attributes.width, attributes.height);
+        int row = 0;
+        int before = BallColumn(display, window, attributes.width, 0, attributes.height, &row);
+        /* Only a band around the ball is polled, so that the polls do not keep the X server
+         * from drawing what they wait for; the ball moves across, the course scrolls slowly. */
+        int top = row < BAND ? 0 : row - BAND;
+        int rows = top + 3 * BAND > attributes.height ? attributes.height - top : 3 * BAND;
         double pressed = Now();
         XTestFakeKeyEvent(display, key, True, 0);
         XFlush(display);
         int now = before;
         while (now == before && Now() - pressed < TIMEOUT_MS)
-            now = BallColumn(display, window, attributes.width, attributes.height);
+            now = BallColumn(display, window, attributes.width, top, rows, &row);
         double shown = Now();
         XTestFakeKeyEvent(display, key, False, 0);
         XFlush(display);

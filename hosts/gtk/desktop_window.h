@@ -126,6 +126,7 @@ class DesktopWindow {
     HostScreens screens_{[this](const HostSettings& chosen) {
                              return options_changed_ ? options_changed_(chosen) : chosen;
                          },
+                         [this] { return current_options_ ? current_options_() : HostSettings{}; },
                          bests_,
                          [this] {
                              picture_.Redraw();

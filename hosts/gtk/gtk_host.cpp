@@ -156,7 +156,7 @@ class GtkHost final : public Host {
 
     void BeginPoll(std::int64_t loop_ticks) override {
         // The first poll of a tick waits for its slot, so that input arriving until then
-        // reaches that tick, and its paint is shown at the next refresh.
+        // reaches that tick, and its paint is shown as soon as it ends.
         if (loop_ticks != poll_tick_) WaitUntilTickDue();
         poll_tick_ = loop_ticks;
         HandlePendingWindowEvents();
@@ -181,7 +181,7 @@ class GtkHost final : public Host {
     }
 
     // Ticks at the speed on the monotonic clock, whatever the display; the window shows the
-    // latest paint at each refresh of its own frame clock.
+    // paint of each tick as soon as it ends.
     void WaitForTickSlot() override {
         WaitUntilTickDue();
         if (ticks_due_ > 0) --ticks_due_;

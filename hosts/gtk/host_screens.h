@@ -14,9 +14,10 @@ class HostScreens {
   public:
     // `redraw` asks for the picture to be drawn again, screens and all.
     HostScreens(std::function<HostSettings(const HostSettings&)> options_changed,
-                PersonalBests* bests, std::function<void()> redraw)
+                std::function<HostSettings()> settings, PersonalBests* bests,
+                std::function<void()> redraw)
         : options_(std::move(options_changed)),
-          records_(bests, redraw),
+          records_(bests, std::move(settings), redraw),
           redraw_(std::move(redraw)) {}
     ~HostScreens();
     HostScreens(const HostScreens&) = delete;

@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 
 #include "cli/output_file.h"
+#include "cli/printable_text.h"
+#include "hosts/gtk/run_submission.h"
 #include "pacing/tick_schedule.h"
 
 namespace {
@@ -48,6 +50,14 @@ bool ReadLanguage(GKeyFile* file, std::string* language, std::string* error) {
     return true;
 }
 
+// A text setting, absent or empty left as it is.
+std::string ReadText(GKeyFile* file, const char* key) {
+    gchar* read = g_key_file_get_string(file, GROUP, key, nullptr);
+    const std::string text = read != nullptr ? read : "";
+    g_free(read);
+    return text;
+}
+
 void ReadKeys(GKeyFile* file, HostSettings* settings) {
     gchar** names = g_key_file_get_keys(file, KEYS_GROUP, nullptr, nullptr);
     for (gchar** name = names; name != nullptr && *name != nullptr; ++name) {
@@ -66,6 +76,13 @@ bool ReadSettings(GKeyFile* file, HostSettings* settings, std::string* error) {
         !ReadLanguage(file, &settings->language, error)) {
         return false;
     }
+    settings->records_url = ReadText(file, "records_url");
+    if (!settings->records_url.empty() && !IsRecordsUrl(settings->records_url)) {
+        *error = "records_url must be an http:// or https:// address, not '" +
+                 MessageText(settings->records_url) + "'";
+        return false;
+    }
+    settings->player = ReadText(file, "player");
     if (!g_key_file_has_key(file, GROUP, "fullscreen", nullptr)) return true;
     GError* failure = nullptr;
     settings->fullscreen = g_key_file_get_boolean(file, GROUP, "fullscreen", &failure) != FALSE;
@@ -127,6 +144,10 @@ bool SaveHostSettings(const std::string& path, const HostSettings& settings, std
     g_key_file_set_boolean(file, GROUP, "fullscreen", settings.fullscreen);
     if (settings.speed != 0) g_key_file_set_integer(file, GROUP, "speed", settings.speed);
     g_key_file_set_string(file, GROUP, "language", settings.language.c_str());
+    if (!settings.records_url.empty())
+        g_key_file_set_string(file, GROUP, "records_url", settings.records_url.c_str());
+    if (!settings.player.empty())
+        g_key_file_set_string(file, GROUP, "player", settings.player.c_str());
     for (const auto& [name, key] : settings.keys)
         g_key_file_set_string(file, KEYS_GROUP, name.c_str(), key.c_str());
     gchar* text = g_key_file_to_data(file, nullptr, nullptr);

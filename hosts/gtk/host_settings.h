@@ -13,6 +13,10 @@ struct HostSettings {
     std::string language = "ja";  // the menu's: "ja" or "en"
     // [keys]: a game key's name and the key bound to it, as written.
     std::vector<std::pair<std::string, std::string>> keys;
+    // The records service the records screen's Submit sends a best to (http:// or https://);
+    // empty: none. The name it is sent under; empty: the login name.
+    std::string records_url;
+    std::string player;
 };
 
 // Whether the menu can be shown in `language`.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "events/input_event.h"
+#include "events/key_state.h"
 
 enum class KeySource { Keyboard, Gamepad };
 
@@ -25,7 +26,6 @@ class KeyHolders {
     bool Holds(KeySource source, int code) const;
 
   private:
-    static constexpr int KEY_CODES = 256;
     bool HeldByAnother(KeySource source, int code) const;
 
     std::function<void(const InputEvent&)> hear_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <gdk/gdkx.h>
+
 namespace {
 
 // The window manager's title bar and borders, unknown until the window is shown.
@@ -63,6 +65,18 @@ void PictureView::Present(const std::uint32_t* pixels, int width, int height) {
     }
     cairo_surface_mark_dirty(surface_);
     Redraw();
+    ShowNow();
+}
+
+// The frame clock keeps its own 60 Hz grid; a tick that lands just after one of its frames
+// would wait most of a refresh, and at 60 ticks a second every tick of the run would. On X11
+// the paint is drawn at once instead.
+void PictureView::ShowNow() {
+    GdkWindow* window = gtk_widget_get_window(area_);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(window, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 void PictureView::Redraw() {

@@ -25,7 +25,7 @@ class PictureView {
     // `asked` that does not fit is said in one line.
     int StartingScale(GtkWidget* window, int left, int top, int asked, int extra_height) const;
 
-    // A paint ended (rows top first, 0x00RRGGBB); shown at the next frame, read where they
+    // A paint ended (rows top first, 0x00RRGGBB); shown at once, read where they
     // are, so they must stay valid while the widget lives.
     void Present(const std::uint32_t* pixels, int width, int height);
     void Redraw();
@@ -41,6 +41,7 @@ class PictureView {
     void SetWindowedScale(int scale) { windowed_scale_ = scale; }
 
   private:
+    void ShowNow();
     static gboolean OnDraw(GtkWidget* area, cairo_t* cairo, gpointer self);
 
     const HostScreens* screens_;

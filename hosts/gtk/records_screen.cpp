@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <utility>
 
+#include "cli/printable_text.h"
+#include "hosts/gtk/run_submission.h"
+
 const RecordsScreen::Action RecordsScreen::ACTIONS[] = {
     {"Watch", GDK_KEY_Return, "Enter", &RecordsScreen::Watch},
     {"Export", GDK_KEY_e, "E", &RecordsScreen::Export},
     {"Delete", GDK_KEY_Delete, "Delete", &RecordsScreen::Delete},
+    {"Submit", GDK_KEY_s, "S", &RecordsScreen::Submit},
 };
 
 namespace {
@@ -50,6 +54,10 @@ std::string RunLine(const KeptRun& run) {
 
 RecordsScreen::~RecordsScreen() {
     if (watch_source_ != 0) g_source_remove(watch_source_);
+    if (submitting_ != nullptr) {
+        g_cancellable_cancel(submitting_);
+        g_object_unref(submitting_);
+    }
 }
 
 void RecordsScreen::Open() {
@@ -82,7 +90,7 @@ bool RecordsScreen::TakeKey(guint keyval, GtkWindow* parent) {
         level_ = keyval == GDK_KEY_Down ? level_ % 3 + 1 : (level_ + 1) % 3 + 1;
     }
     for (const Action& action : ACTIONS) {
-        if (action.key != keyval && !(action.key == GDK_KEY_e && keyval == GDK_KEY_E)) continue;
+        if (action.key != gdk_keyval_to_lower(keyval)) continue;
         if (!bests_->Best(level_).has_value()) {
             said_ = "Level " + std::to_string(level_) + " has no best to " + action.name;
         } else {
@@ -159,6 +167,32 @@ void RecordsScreen::Delete(GtkWindow*) {
     said_ =
         (bests_->DeleteBest(level_, &error) ? "Deleted the best of level " + std::to_string(level_)
                                             : error);
+}
+
+void RecordsScreen::Submit(GtkWindow*) {
+    if (submitting_ != nullptr) return;
+    const HostSettings settings = settings_();
+    if (settings.records_url.empty()) {
+        said_ = "No records service: set records_url in " + HostSettingsPath();
+        return;
+    }
+    gchar* replay = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(bests_->BestPath(level_).c_str(), &replay, &size, nullptr)) {
+        said_ = "cannot read the best of level " + std::to_string(level_);
+        return;
+    }
+    const std::string player = settings.player.empty() ? g_get_user_name() : settings.player;
+    said_ = "Sending the best of level " + std::to_string(level_) + " to " + settings.records_url;
+    submitting_ = g_cancellable_new();
+    SubmitRun(settings.records_url, player, std::string(replay, size), submitting_,
+              [this](const std::string& line) {
+                  g_clear_object(&submitting_);
+                  // The service's words are shown, never obeyed.
+                  said_ = MessageText(line);
+                  redraw_();
+              });
+    g_free(replay);
 }
 
 void RecordsScreen::Draw(cairo_t* cairo, double left, double top, double width,

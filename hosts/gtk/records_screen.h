@@ -7,13 +7,16 @@
 
 #include <gtk/gtk.h>
 
+#include "hosts/gtk/host_settings.h"
 #include "records/personal_bests.h"
 
 class RecordsScreen {
   public:
-    // `redraw` asks for the picture to be drawn again, screens and all.
-    RecordsScreen(PersonalBests* bests, std::function<void()> redraw)
-        : bests_(bests), redraw_(std::move(redraw)) {}
+    // `settings` gives the window's settings as they stand (where Submit sends to); `redraw`
+    // asks for the picture to be drawn again, screens and all.
+    RecordsScreen(PersonalBests* bests, std::function<HostSettings()> settings,
+                  std::function<void()> redraw)
+        : bests_(bests), settings_(std::move(settings)), redraw_(std::move(redraw)) {}
     ~RecordsScreen();
     RecordsScreen(const RecordsScreen&) = delete;
     RecordsScreen& operator=(const RecordsScreen&) = delete;
@@ -38,10 +41,13 @@ class RecordsScreen {
     void Watch(GtkWindow* parent);
     void Export(GtkWindow* parent);
     void Delete(GtkWindow* parent);
+    void Submit(GtkWindow* parent);
     static void OnWatchEnded(GPid child, gint status, gpointer self);
 
     PersonalBests* bests_;
+    std::function<HostSettings()> settings_;
     std::function<void()> redraw_;
+    GCancellable* submitting_ = nullptr;  // while a best is on its way to the service
     bool open_ = false;
     int level_ = 1;  // whose best the actions are for
     bool delete_asked_ = false;

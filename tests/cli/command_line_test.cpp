@@ -49,6 +49,12 @@ TEST(CommandLine, DesktopFlagsInAnyOrder) {
         ASSERT_TRUE(Parse({"--speed", text}, &parsed, &error)) << error;
         EXPECT_EQ(parsed.speed, speed);
     }
+    for (auto [text, hold] : {std::pair{"0", 0}, {"7", 7}, {"60", 60}}) {
+        ASSERT_TRUE(Parse({"--headless", "--replay", "r", "--video", "v.gif", "--video-hold", text},
+                          &parsed, &error))
+            << error;
+        EXPECT_EQ(parsed.video_hold, hold);
+    }
 
     // Not given, the window's settings or the screen decide.
     ASSERT_TRUE(Parse({}, &parsed, &error));
@@ -230,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{{"--speed", "99999999999"},
                "--speed must be a whole number from 10 to 1000, not '99999999999'"},
         Misuse{{"--speed"}, "--speed needs a number N"},
+        Misuse{{"--headless", "--replay", "r", "--video", "v.gif", "--video-hold", "05"},
+               "--video-hold must be a whole number of seconds from 0 to 60, not '05'"},
         Misuse{{"--speed", "60", "--unpaced"},
                "--speed paces the ticks, --unpaced leaves them unpaced: give one of "
                "them"},

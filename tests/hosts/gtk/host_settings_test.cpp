@@ -29,8 +29,15 @@ TEST(HostSettings, WrittenThenReadBackTheSameInAFolderMadeForThem) {
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_EQ(settings.language, "ja");
 
-    ASSERT_TRUE(
-        SaveHostSettings(path, {3, true, 240, "en", {{"up", "w"}, {"start", "space"}}}, &error))
+    ASSERT_TRUE(SaveHostSettings(path,
+                                 {3,
+                                  true,
+                                  240,
+                                  "en",
+                                  {{"up", "w"}, {"start", "space"}},
+                                  "https://records.example/velkor2/",
+                                  "ann"},
+                                 &error))
         << error;
     ASSERT_TRUE(LoadHostSettings(path, &settings, &error)) << error;
     EXPECT_EQ(settings.scale, 3);
@@ -39,6 +46,8 @@ TEST(HostSettings, WrittenThenReadBackTheSameInAFolderMadeForThem) {
     EXPECT_EQ(settings.language, "en");
     EXPECT_EQ(settings.keys,
               (std::vector<std::pair<std::string, std::string>>{{"up", "w"}, {"start", "space"}}));
+    EXPECT_EQ(settings.records_url, "https://records.example/velkor2/");
+    EXPECT_EQ(settings.player, "ann");
 }
 
 TEST(HostSettings, ABrokenFileGivesTheDefaultsAndOneLineNamingIt) {
@@ -47,7 +56,9 @@ TEST(HostSettings, ABrokenFileGivesTheDefaultsAndOneLineNamingIt) {
     for (const char* text :
          {"[window\nscale=2\n", "scale=2\n", "[window]\nscale=two\n", "[window]\nscale=0\n",
           "[window]\nspeed=5\n", "[window]\nspeed=1001\n", "[window]\nfullscreen=maybe\n",
-          "[window]\nscale=2\nspeed=60x\n", "[window]\nlanguage=de\n", "\xff\xfe[window]\n"}) {
+          "[window]\nscale=2\nspeed=60x\n", "[window]\nlanguage=de\n", "\xff\xfe[window]\n",
+          "[window]\nrecords_url=ftp://records.example/\n",
+          "[window]\nrecords_url=http://records.example/?x=1\n"}) {
         WriteText(path, text);
         HostSettings settings;
         std::string error;
@@ -65,7 +76,8 @@ TEST(HostSettings, AFileThatCannotBeWrittenLeavesTheOldOne) {
     WriteText(path, "[window]\nscale=2\n");
     std::string error;
     // Its folder is a file, so the settings cannot go there.
-    EXPECT_FALSE(SaveHostSettings(path + "/settings.ini", {1, false, 60, "ja", {}}, &error));
+    EXPECT_FALSE(
+        SaveHostSettings(path + "/settings.ini", {1, false, 60, "ja", {}, "", ""}, &error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(FileText(path), "[window]\nscale=2\n");
 }
@@ -96,7 +108,7 @@ TEST(HostSettings, ALinkedFileIsWrittenThroughItsLink) {
     WriteText(kept, "[window]\nscale=2\n");
     ASSERT_EQ(symlink("../dotfiles/velkor2.ini", path.c_str()), 0);
     std::string error;
-    ASSERT_TRUE(SaveHostSettings(path, {3, false, 60, "ja", {}}, &error)) << error;
+    ASSERT_TRUE(SaveHostSettings(path, {3, false, 60, "ja", {}, "", ""}, &error)) << error;
     struct stat link;
     ASSERT_EQ(lstat(path.c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
