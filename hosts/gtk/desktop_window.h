@@ -61,6 +61,10 @@ class DesktopWindow {
 
     // A short note over the picture, never in it.
     void ShowNote(const std::string& note) { screens_.ShowNote(note); }
+    // The ghost's ball over the picture, drawn with the next frame.
+    void ShowGhost(bool shown, int x = 0, int y = 0) {
+        screens_.SetGhost(shown, x, y, picture_.Width());
+    }
 
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }

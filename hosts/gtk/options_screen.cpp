@@ -50,6 +50,14 @@ void LanguageStep(HostSettings* settings, int) {
     settings->language = settings->language == "ja" ? "en" : "ja";
 }
 
+std::string GhostShown(const HostSettings& settings) {
+    if (settings.language == "ja") return settings.ghost ? "オン" : "オフ";
+    return settings.ghost ? "on" : "off";
+}
+void GhostStep(HostSettings* settings, int) {
+    settings->ghost = !settings->ghost;
+}
+
 std::string RecordsShown(const HostSettings& settings) {
     return settings.language == "ja" ? "Enter で開く（F9）" : "Enter opens it (F9)";
 }
@@ -66,7 +74,7 @@ struct OptionRow {
     bool opens_records = false;
 };
 
-// One line a row; the ghost's setting goes here too.
+// One line a row.
 const OptionRow ROWS[] = {
     {"Speed (ticks a second)", "速さ（1秒のティック数）", SpeedShown, SpeedStep, nullptr},
     {"Start scale", "開始時の倍率", ScaleShown, ScaleStep, nullptr},
@@ -79,6 +87,7 @@ const OptionRow ROWS[] = {
     {"Key: start", "キー：スタート", nullptr, nullptr, "start"},
     {"Key: X", "キー：X", nullptr, nullptr, "x"},
     {"Key: Z", "キー：Z", nullptr, nullptr, "z"},
+    {"Ghost of the best run", "ベストのゴースト", GhostShown, GhostStep, nullptr},
     {"Records", "記録", RecordsShown, nullptr, nullptr, true},
 };
 constexpr std::size_t ROW_COUNT = std::size(ROWS);
