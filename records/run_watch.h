@@ -16,6 +16,10 @@ class RunWatch {
     // The game is over: a run still going ends unfinished.
     void GameEnded();
     const std::vector<RunResult>& results() const { return results_; }
+    // The run going on, with its ticks so far; none between runs.
+    const RunResult* Current() const { return running_ ? &run_ : nullptr; }
+    // Where the course lies on the picture now, for what is drawn over it.
+    std::int32_t ScrollOffset() const { return state_.scroll_offset; }
 
   private:
     void Start(std::int64_t loop_ticks);

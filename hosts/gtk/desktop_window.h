@@ -61,6 +61,10 @@ class DesktopWindow {
 
     // A short note over the picture, never in it.
     void ShowNote(const std::string& note) { screens_.ShowNote(note); }
+    // The ghost's ball over the picture, drawn with the next frame.
+    void ShowGhost(bool shown, int x = 0, int y = 0) {
+        screens_.SetGhost(shown, x, y, picture_.Width());
+    }
 
     // What the settings remember of the window: the scale of its picture when not fullscreen.
     int WindowedScale() const { return picture_.WindowedScale(); }
@@ -100,6 +104,7 @@ class DesktopWindow {
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
     static void OnMenuClosed(GtkMenuShell*, gpointer self);
+    static gboolean OnClick(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     // Off while a replay plays: keys, focus changes, pausing and uncovering are then ignored;
@@ -111,6 +116,7 @@ class DesktopWindow {
     void OpenRecords();
     void OpenOptions();
     void PressOnOptions(const GdkEventKey* event);
+    void AfterOptions();
     void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();

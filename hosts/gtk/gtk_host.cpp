@@ -12,6 +12,7 @@
 #include "hosts/gtk/desktop_window.h"
 #include "hosts/gtk/display_loss.h"
 #include "hosts/gtk/gamepads.h"
+#include "hosts/gtk/ghost.h"
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
 #include "pacing/tick_schedule.h"
@@ -201,6 +202,7 @@ class GtkHost final : public Host {
     void MessageHandled(const HandledMessage& handled) override {
         if (runs_ != nullptr) {
             runs_->MessageHandled(handled);
+            FollowGhost();
             KeepEndedRuns();
         }
         if (trace_ == nullptr || trace_->Write(handled)) return;
@@ -212,6 +214,24 @@ class GtkHost final : public Host {
     }
 
   private:
+    // With the ghost on, the best of the run's level runs beside it from its start key.
+    void FollowGhost() {
+        const RunResult* run = runs_->Current();
+        if (run == nullptr) {
+            if (ghost_started_) ghost_.Stop();
+            ghost_started_ = false;
+            window_.ShowGhost(false);
+            return;
+        }
+        if (!ghost_started_ && settings_.ghost && bests_.Best(run->level).has_value())
+            ghost_.Start(bests_.BestPath(run->level));
+        ghost_started_ = true;
+        int x = 0;
+        int y = 0;
+        const bool shown = ghost_.At(run->ticks, runs_->ScrollOffset(), &x, &y);
+        window_.ShowGhost(shown, x, y);
+    }
+
     // Each run that ended is kept among the player's records; a new best is said over the
     // picture.
     void KeepEndedRuns() {
@@ -277,6 +297,7 @@ class GtkHost final : public Host {
             if (bindings.Bind(chosen.keys, &error)) window_.BindKeys(bindings);
             settings_.keys = chosen.keys;
         }
+        settings_.ghost = chosen.ghost;
         if (chosen.language != shown_.language) {
             std::vector<MenuEntry> menu;
             std::string error;
@@ -333,6 +354,8 @@ class GtkHost final : public Host {
     const Recorder* recording_;
     RunWatch* runs_;
     std::size_t runs_kept_ = 0;
+    Ghost ghost_;
+    bool ghost_started_ = false;  // for the run going on
     TraceSink* trace_;
     std::string trace_error_;
     GSource* tick_timer_;

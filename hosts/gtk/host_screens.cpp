@@ -5,6 +5,7 @@
 namespace {
 
 constexpr unsigned NOTE_SECONDS = 4;
+constexpr double GHOST_RADIUS = 7.5;  // the game's ball is 15 pixels across
 
 void DrawPauseMark(cairo_t* cairo, double left, double top, double width, double height) {
     cairo_set_source_rgba(cairo, 0, 0, 0, 0.5);
@@ -71,6 +72,17 @@ gboolean HostScreens::OnNoteOver(gpointer self) {
 }
 
 void HostScreens::Draw(cairo_t* cairo, double left, double top, double width, double height) const {
+    if (ghost_.shown && ghost_.client_width > 0) {
+        const double scale = width / ghost_.client_width;
+        cairo_save(cairo);
+        cairo_rectangle(cairo, left, top, width, height);
+        cairo_clip(cairo);
+        cairo_set_source_rgba(cairo, 0.6, 0.9, 1, 0.55);
+        cairo_arc(cairo, left + ghost_.x * scale, top + ghost_.y * scale, GHOST_RADIUS * scale, 0,
+                  2 * G_PI);
+        cairo_fill(cairo);
+        cairo_restore(cairo);
+    }
     if (options_.IsOpen())
         options_.Draw(cairo, left, top, width, height);
     else if (records_.IsOpen())

@@ -30,6 +30,10 @@ class HostScreens {
     RecordsScreen& Records() { return records_; }
     // Over the picture for a few seconds.
     void ShowNote(const std::string& note);
+    // The ghost's ball centred at (x, y) of a picture `client_width` wide; hidden when not shown.
+    void SetGhost(bool shown, int x, int y, int client_width) {
+        ghost_ = {shown, x, y, client_width};
+    }
 
     // Over the picture, which lies at (left, top) and is width x height on the widget.
     void Draw(cairo_t* cairo, double left, double top, double width, double height) const;
@@ -43,4 +47,10 @@ class HostScreens {
     std::function<void()> redraw_;
     std::string note_;
     guint note_source_ = 0;
+    struct GhostMark {
+        bool shown;
+        int x;
+        int y;
+        int client_width;
+    } ghost_{};
 };

@@ -68,12 +68,26 @@ void ReadKeys(GKeyFile* file, HostSettings* settings) {
     g_strfreev(names);
 }
 
+bool ReadGhost(GKeyFile* file, bool* ghost, std::string* error) {
+    gchar* read = g_key_file_get_string(file, GROUP, "ghost", nullptr);
+    if (read == nullptr) return true;
+    const std::string text = read;
+    g_free(read);
+    if (text != "on" && text != "off") {
+        *error = "ghost must be on or off, not '" + text + "'";
+        return false;
+    }
+    *ghost = text == "on";
+    return true;
+}
+
 bool ReadSettings(GKeyFile* file, HostSettings* settings, std::string* error) {
     ReadKeys(file, settings);
     if (!ReadInteger(file, "scale", 1, MAX_SCALE, &settings->scale, error) ||
         !ReadInteger(file, "speed", MIN_TICKS_PER_SECOND, MAX_TICKS_PER_SECOND, &settings->speed,
                      error) ||
-        !ReadLanguage(file, &settings->language, error)) {
+        !ReadLanguage(file, &settings->language, error) ||
+        !ReadGhost(file, &settings->ghost, error)) {
         return false;
     }
     settings->records_url = ReadText(file, "records_url");
@@ -144,6 +158,7 @@ bool SaveHostSettings(const std::string& path, const HostSettings& settings, std
     g_key_file_set_boolean(file, GROUP, "fullscreen", settings.fullscreen);
     if (settings.speed != 0) g_key_file_set_integer(file, GROUP, "speed", settings.speed);
     g_key_file_set_string(file, GROUP, "language", settings.language.c_str());
+    if (settings.ghost) g_key_file_set_string(file, GROUP, "ghost", "on");
     if (!settings.records_url.empty())
         g_key_file_set_string(file, GROUP, "records_url", settings.records_url.c_str());
     if (!settings.player.empty())

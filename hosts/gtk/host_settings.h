@@ -17,6 +17,7 @@ struct HostSettings {
     // empty: none. The name it is sent under; empty: the login name.
     std::string records_url;
     std::string player;
+    bool ghost = false;  // ghost=on: the best run of the level drawn as a faint ball beside
 };
 
 // Whether the menu can be shown in `language`.

@@ -50,6 +50,14 @@ void LanguageStep(HostSettings* settings, int) {
     settings->language = settings->language == "ja" ? "en" : "ja";
 }
 
+std::string GhostShown(const HostSettings& settings) {
+    if (settings.language == "ja") return settings.ghost ? "オン" : "オフ";
+    return settings.ghost ? "on" : "off";
+}
+void GhostStep(HostSettings* settings, int) {
+    settings->ghost = !settings->ghost;
+}
+
 std::string RecordsShown(const HostSettings& settings) {
     return settings.language == "ja" ? "Enter で開く（F9）" : "Enter opens it (F9)";
 }
@@ -66,7 +74,7 @@ struct OptionRow {
     bool opens_records = false;
 };
 
-// One line a row; the ghost's setting goes here too.
+// One line a row.
 const OptionRow ROWS[] = {
     {"Speed (ticks a second)", "速さ（1秒のティック数）", SpeedShown, SpeedStep, nullptr},
     {"Start scale", "開始時の倍率", ScaleShown, ScaleStep, nullptr},
@@ -79,6 +87,7 @@ const OptionRow ROWS[] = {
     {"Key: start", "キー：スタート", nullptr, nullptr, "start"},
     {"Key: X", "キー：X", nullptr, nullptr, "x"},
     {"Key: Z", "キー：Z", nullptr, nullptr, "z"},
+    {"Ghost of the best run", "ベストのゴースト", GhostShown, GhostStep, nullptr},
     {"Records", "記録", RecordsShown, nullptr, nullptr, true},
 };
 constexpr std::size_t ROW_COUNT = std::size(ROWS);
@@ -126,6 +135,25 @@ void OptionsScreen::Open(const HostSettings& settings) {
     open_ = true;
     binding_ = false;
     said_.clear();
+}
+
+std::size_t OptionsScreen::Rows() {
+    return ROW_COUNT;
+}
+
+void OptionsScreen::Click(double y, bool forward) {
+    said_.clear();
+    binding_ = false;
+    if (drawn_line_ <= 0 || y < drawn_top_ + drawn_line_ * 3) return;
+    const auto clicked = static_cast<std::size_t>((y - drawn_top_) / drawn_line_) - 3;
+    if (clicked >= ROW_COUNT) return;
+    row_ = clicked;
+    const OptionRow& row = ROWS[row_];
+    if (row.game_key != nullptr) {
+        binding_ = true;
+        return;
+    }
+    Step(forward ? 1 : -1);
 }
 
 void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
@@ -179,6 +207,11 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
         binding_ = keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
         return;
     }
+    Step(step);
+}
+
+void OptionsScreen::Step(int step) {
+    const OptionRow& row = ROWS[row_];
     if (row.opens_records) {
         records_asked_ = step == 1;
         open_ = !records_asked_;
@@ -206,6 +239,8 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
 
     const bool japanese = settings_.language == "ja";
     const double line = height / (ROW_COUNT + 8);
+    drawn_top_ = top;
+    drawn_line_ = line;
     PangoLayout* layout = pango_cairo_create_layout(cairo);
     PangoFontDescription* font = pango_font_description_from_string("Sans");
     pango_font_description_set_absolute_size(font, line * 0.55 * PANGO_SCALE);

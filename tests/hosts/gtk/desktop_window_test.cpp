@@ -106,14 +106,7 @@ class DesktopWindowTest : public testing::Test {
 
     // The client area that a headless run writes at the replay's one shot.
     Picture HeadlessShot(const std::string& events) {
-        const ScratchFolder shots("shots");
-        WriteText(Path("shot.replay"), "velkor2-replay 1\n" + events);
-        Picture picture;
-        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"),
-                              "--shots", shots.path}),
-                  0);
-        EXPECT_TRUE(ReadPng(shots.path + "/shot-0001.png", &picture));
-        return picture;
+        return ::HeadlessShot(VELKOR2_PROGRAM, folder_, events);
     }
 
     // The window's client area, the bottom left of a window of the size it was made with.
@@ -561,6 +554,38 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
     EXPECT_TRUE(WaitUntil([&] { return !ShowsRecords(x_, window); })) << "the screen stayed";
     ASSERT_TRUE(x_.RequestClose(window));
     EXPECT_EQ(WaitForExit(game, 10), 0);
+}
+
+// With the ghost on, the best of the level runs beside the player's run over the picture only:
+// the trace is the headless one.
+TEST_F(DesktopWindowTest, TheGhostOfTheBestNeverChangesTheTrace) {
+    const std::string route = VELKOR2_ROUTES "/clear-level-3.replay";
+    std::string best = FileText(route);
+    ASSERT_FALSE(best.empty());
+    best.insert(best.find('\n') + 1,
+                "# best 2026-12-26T05:30:00Z 3 clear 499 3400 fresh played 0\n");
+    ASSERT_EQ(std::filesystem::create_directories(Path("data/velkor2/records")), true);
+    WriteText(Path("data/velkor2/records/level-3.replay"), best);
+    WriteText(Settings(), "[window]\nscale=1\nghost=on\n");
+    ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", route, "--trace",
+                          Path("headless.jsonl")}),
+              0);
+    const pid_t game = x_.Launch(
+        {VELKOR2_PROGRAM, "--replay", route, "--speed", "240", "--trace", Path("live.jsonl")});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    // The run is over once the records hold it.
+    ASSERT_TRUE(WaitUntil([&] {
+        return FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 ") !=
+               std::string::npos;
+    }));
+    ASSERT_TRUE(x_.RequestClose(window));
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+    const std::string headless = FileText(Path("headless.jsonl"));
+    const std::string live = FileText(Path("live.jsonl"));
+    // The window's trace goes on with the close; up to it, it is the headless one.
+    EXPECT_EQ(live.substr(0, headless.rfind('\n', headless.size() - 2) + 1),
+              headless.substr(0, headless.rfind('\n', headless.size() - 2) + 1));
 }
 
 // A bound key enters the queue as the game's own, so the recording replays the same anywhere.

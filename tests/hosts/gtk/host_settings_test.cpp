@@ -36,7 +36,8 @@ TEST(HostSettings, WrittenThenReadBackTheSameInAFolderMadeForThem) {
                                   "en",
                                   {{"up", "w"}, {"start", "space"}},
                                   "https://records.example/velkor2/",
-                                  "ann"},
+                                  "ann",
+                                  true},
                                  &error))
         << error;
     ASSERT_TRUE(LoadHostSettings(path, &settings, &error)) << error;
@@ -48,6 +49,8 @@ TEST(HostSettings, WrittenThenReadBackTheSameInAFolderMadeForThem) {
               (std::vector<std::pair<std::string, std::string>>{{"up", "w"}, {"start", "space"}}));
     EXPECT_EQ(settings.records_url, "https://records.example/velkor2/");
     EXPECT_EQ(settings.player, "ann");
+    EXPECT_TRUE(settings.ghost);
+    EXPECT_NE(FileText(path).find("ghost=on\n"), std::string::npos) << "as the player writes it";
 }
 
 TEST(HostSettings, ABrokenFileGivesTheDefaultsAndOneLineNamingIt) {
@@ -58,7 +61,7 @@ TEST(HostSettings, ABrokenFileGivesTheDefaultsAndOneLineNamingIt) {
           "[window]\nspeed=5\n", "[window]\nspeed=1001\n", "[window]\nfullscreen=maybe\n",
           "[window]\nscale=2\nspeed=60x\n", "[window]\nlanguage=de\n", "\xff\xfe[window]\n",
           "[window]\nrecords_url=ftp://records.example/\n",
-          "[window]\nrecords_url=http://records.example/?x=1\n"}) {
+          "[window]\nrecords_url=http://records.example/?x=1\n", "[window]\nghost=true\n"}) {
         WriteText(path, text);
         HostSettings settings;
         std::string error;
