@@ -1,6 +1,5 @@
 #include "hosts/gtk/desktop_window.h"
 
-#include <cstring>
 #include <utility>
 
 #include <glib-unix.h>
@@ -18,16 +17,6 @@ constexpr int WINDOW_TOP = 10;
 
 DesktopWindow* Self(gpointer self) {
     return static_cast<DesktopWindow*>(self);
-}
-
-GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogField* fields,
-                                            gsize count, gpointer data) {
-    for (gsize i = 0; i < count; ++i) {
-        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0 &&
-            std::strstr(static_cast<const char*>(fields[i].value), "unexpectedly destroyed"))
-            return G_LOG_WRITER_HANDLED;
-    }
-    return g_log_writer_default(level, fields, count, data);
 }
 
 }  // namespace
@@ -62,12 +51,8 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     // Another client destroying the native window (a task manager's close) is a close request
-    // too. Handled here, GTK keeps the widgets, which Close then destroys in order; GDK's
-    // warning about it would be a second line for an ordinary ending.
+    // too. Handled here, GTK keeps the widgets, which Close then destroys in order.
     g_signal_connect(window_, "destroy-event", G_CALLBACK(OnDelete), this);
-    static bool warning_dropped = false;  // the writer can be set once in a process
-    if (!std::exchange(warning_dropped, true))
-        g_log_set_writer_func(DropWindowDestroyedWarning, nullptr, nullptr);
     g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 
@@ -75,7 +60,10 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     GtkWidget* bar = menu_.Build();
     g_signal_connect(bar, "deactivate", G_CALLBACK(OnMenuClosed), this);
     gtk_box_pack_start(GTK_BOX(column), bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(column), picture_.Build(client_width, client_height), TRUE, TRUE, 0);
+    GtkWidget* picture = picture_.Build(client_width, client_height);
+    gtk_widget_add_events(picture, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(picture, "button-press-event", G_CALLBACK(OnClick), this);
+    gtk_box_pack_start(GTK_BOX(column), picture, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), column);
     gtk_widget_show_all(column);
     const int scale =
@@ -201,6 +189,11 @@ void DesktopWindow::PressOnOptions(const GdkEventKey* event) {
                      IsMenuKey(key, (event->state & GDK_MOD1_MASK) != 0);
     const guint named = gdk_keyval_to_lower(key);
     screens_.Options().Press(key, own ? 0 : KeyCode(event), gdk_keyval_name(named));
+    AfterOptions();
+}
+
+// The options screen may have closed, or left for the records.
+void DesktopWindow::AfterOptions() {
     if (screens_.Options().TakeRecordsAsked()) screens_.Records().Open();
     if (!screens_.Paused()) ReportActivation();
     picture_.Redraw();
@@ -304,6 +297,18 @@ gboolean DesktopWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer se
     const bool alt = event->keyval == GDK_KEY_Alt_L || event->keyval == GDK_KEY_Alt_R;
     if (alt && window->fullscreen_ && !window->menu_.IsOpen()) window->menu_.SetVisible(false);
     return IsMenuKey(event->keyval, (event->state & GDK_MOD1_MASK) != 0) ? FALSE : TRUE;
+}
+
+// On the options screen the left button steps a setting forward, the right one back.
+gboolean DesktopWindow::OnClick(GtkWidget*, GdkEventButton* event, gpointer self) {
+    DesktopWindow* window = Self(self);
+    if (!window->screens_.Options().IsOpen() || event->type != GDK_BUTTON_PRESS ||
+        (event->button != 1 && event->button != 3)) {
+        return FALSE;
+    }
+    window->screens_.Options().Click(event->y, event->button == 1);
+    window->AfterOptions();
+    return TRUE;
 }
 
 void DesktopWindow::OnMenuClosed(GtkMenuShell*, gpointer self) {

@@ -104,6 +104,7 @@ class DesktopWindow {
     static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self);
     static void OnActiveChanged(GObject*, GParamSpec*, gpointer self);
     static void OnMenuClosed(GtkMenuShell*, gpointer self);
+    static gboolean OnClick(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     // Off while a replay plays: keys, focus changes, pausing and uncovering are then ignored;
@@ -115,6 +116,7 @@ class DesktopWindow {
     void OpenRecords();
     void OpenOptions();
     void PressOnOptions(const GdkEventKey* event);
+    void AfterOptions();
     void ReportActivation();
     int KeyCode(const GdkEventKey* event) const;
     void ReleaseHeldKeys();

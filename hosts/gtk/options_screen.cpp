@@ -137,6 +137,25 @@ void OptionsScreen::Open(const HostSettings& settings) {
     said_.clear();
 }
 
+std::size_t OptionsScreen::Rows() {
+    return ROW_COUNT;
+}
+
+void OptionsScreen::Click(double y, bool forward) {
+    said_.clear();
+    binding_ = false;
+    if (drawn_line_ <= 0 || y < drawn_top_ + drawn_line_ * 3) return;
+    const auto clicked = static_cast<std::size_t>((y - drawn_top_) / drawn_line_) - 3;
+    if (clicked >= ROW_COUNT) return;
+    row_ = clicked;
+    const OptionRow& row = ROWS[row_];
+    if (row.game_key != nullptr) {
+        binding_ = true;
+        return;
+    }
+    Step(forward ? 1 : -1);
+}
+
 void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
     said_.clear();
     const OptionRow& row = ROWS[row_];
@@ -188,6 +207,11 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
         binding_ = keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
         return;
     }
+    Step(step);
+}
+
+void OptionsScreen::Step(int step) {
+    const OptionRow& row = ROWS[row_];
     if (row.opens_records) {
         records_asked_ = step == 1;
         open_ = !records_asked_;
@@ -215,6 +239,8 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
 
     const bool japanese = settings_.language == "ja";
     const double line = height / (ROW_COUNT + 8);
+    drawn_top_ = top;
+    drawn_line_ = line;
     PangoLayout* layout = pango_cairo_create_layout(cairo);
     PangoFontDescription* font = pango_font_description_from_string("Sans");
     pango_font_description_set_absolute_size(font, line * 0.55 * PANGO_SCALE);

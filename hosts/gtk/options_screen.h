@@ -1,6 +1,7 @@
 // The host's options screen (F2, or from the pause screen): the player's settings, set in the
 // game and kept from one start to the next. A table of rows, each a setting, chosen with the
-// arrow keys and changed with Left, Right or Enter; a key row binds the next key pressed.
+// arrow keys and changed with Left, Right or Enter (or a click); a key row binds the next key
+// pressed.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,11 @@ class OptionsScreen {
     // A key pressed while the screen is open: its GDK keyval and the code the game would have
     // heard (0 when none). `key_name` is what [keys] calls it. Closes on Escape or F2.
     void Press(unsigned keyval, int code, const char* key_name);
+    // A click at `y` on the widget it was last drawn on: a setting's row changes, forward or
+    // back; a key's row waits for the key to bind.
+    void Click(double y, bool forward);
+    // How many rows it shows.
+    static std::size_t Rows();
     // Whether the records row was chosen, which closed the screen; asked once.
     bool TakeRecordsAsked() { return std::exchange(records_asked_, false); }
     // A line to show under the rows until the next key, such as why a change was not kept.
@@ -36,6 +42,8 @@ class OptionsScreen {
 
   private:
     void Bind(const char* game_key, const char* key_name);
+    // The chosen setting's row forward (1) or back (-1).
+    void Step(int step);
 
     std::function<HostSettings(const HostSettings&)> changed_;
     HostSettings settings_;
@@ -44,4 +52,7 @@ class OptionsScreen {
     bool binding_ = false;  // the chosen key row waits for a key
     bool records_asked_ = false;
     std::string said_;
+    // Where the rows were last drawn, for the mouse.
+    mutable double drawn_top_ = 0;
+    mutable double drawn_line_ = 0;
 };

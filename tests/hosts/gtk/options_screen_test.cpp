@@ -97,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {DOWN, DOWN, RIGHT, DOWN, LEFT},
                     Settings(60, 1, true, "en", {}),
                     true},
+        OptionsCase{"down past the last row is the first again", PLAIN,
+                    Then(std::vector<Press>(OptionsScreen::Rows(), DOWN), {RIGHT}),
+                    Settings(90, 1, false, "ja", {}), true},
+        OptionsCase{"up from the first row and back",
+                    PLAIN,
+                    {UP, DOWN, RIGHT},
+                    Settings(90, 1, false, "ja", {}),
+                    true},
         OptionsCase{"up from the first row wraps to the records, the ghost, then Z",
                     PLAIN,
                     {UP, UP, UP, ENTER, W},
@@ -123,5 +131,46 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"Escape closes", PLAIN, {ESCAPE}, PLAIN, false},
         OptionsCase{"F2 closes", PLAIN, {RIGHT, F2}, Settings(90, 1, false, "ja", {}), false}),
     [](const testing::TestParamInfo<OptionsCase>& info) { return CaseName(info.param.what); });
+
+// Where the screen drew its rows is where a click finds them.
+TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
+    constexpr double TOP = 30;
+    constexpr double HEIGHT = 660;
+    // The rows and eight lines around them.
+    const double line = HEIGHT / (OptionsScreen::Rows() + 8);
+    const auto row_y = [&](int row) {
+        return TOP + line * (row + 3) + line / 2;
+    };
+    HostSettings heard = PLAIN;
+    OptionsScreen screen([&](const HostSettings& chosen) {
+        heard = chosen;
+        return chosen;
+    });
+    screen.Open(PLAIN);
+    screen.Click(row_y(2), true);
+    EXPECT_FALSE(heard.fullscreen) << "a click before the screen was drawn";
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 720);
+    cairo_t* cairo = cairo_create(surface);
+    screen.Draw(cairo, 4, TOP, 592, HEIGHT);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+
+    screen.Click(row_y(2), true);
+    EXPECT_TRUE(heard.fullscreen);
+    screen.Click(row_y(0), false);
+    EXPECT_EQ(heard.speed, 45);
+    screen.Click(TOP + line, true);                                      // the title
+    screen.Click(row_y(static_cast<int>(OptionsScreen::Rows())), true);  // below the last row
+    screen.Click(row_y(4), true);
+    screen.Press(W.keyval, W.code, W.name);
+    EXPECT_EQ(heard.keys, (Keys{{"up", "w"}}));
+    EXPECT_EQ(heard.speed, 45);
+    EXPECT_TRUE(heard.fullscreen);
+    // The last row leaves for the records.
+    screen.Click(row_y(static_cast<int>(OptionsScreen::Rows()) - 1), true);
+    EXPECT_FALSE(screen.IsOpen());
+    EXPECT_TRUE(screen.TakeRecordsAsked());
+}
 
 }  // namespace
