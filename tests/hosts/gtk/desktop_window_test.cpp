@@ -520,8 +520,11 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
     const std::string kept = RunOutput(verify + best);
     EXPECT_NE(kept.find("\"outcome\":\"clear\""), std::string::npos) << kept;
     EXPECT_EQ(WithoutDigest(kept), WithoutDigest(RunOutput(verify + route)));
-    EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
-              std::string::npos);
+    // The list of runs is written after the best.
+    EXPECT_TRUE(WaitUntil([&] {
+        return FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 ") !=
+               std::string::npos;
+    }));
 
     Focus(window);
     Type({"F9"});
