@@ -1,4 +1,5 @@
-// Creating, completing and discarding an output file with the POSIX calls.
+// Creating an output file, and syncing, renaming and removing its temporary file, by the POSIX
+// calls.
 #include "cli/output_file.h"
 
 #include <sys/stat.h>
@@ -12,17 +13,6 @@
 
 namespace {
 
-int SyncToDisk(std::FILE* file) {
-#ifdef __EMSCRIPTEN__
-    // The node runner's C library syncs nothing (node writes straight to the system), and its
-    // waiting version fails on node's real files.
-    (void)file;
-    return 0;
-#else
-    return fsync(fileno(file));
-#endif
-}
-
 // A symbolic link is written through, as editors do, so that a link to a file kept elsewhere
 // stays a link.
 std::string WrittenPath(const std::string& path) {
@@ -35,13 +25,7 @@ std::string WrittenPath(const std::string& path) {
 
 }  // namespace
 
-bool OutputFile::Open(const std::string& path, const char* what, std::string* error) {
-    what_ = what;
-    path_ = path;
-    if (path == "-") {
-        file_ = stdout;
-        return true;
-    }
+bool OutputFile::OpenNamed(const std::string& path, std::string* error) {
     struct stat status;
     bool exists = stat(path.c_str(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode)) {
@@ -81,28 +65,20 @@ bool OutputFile::Open(const std::string& path, const char* what, std::string* er
     return true;
 }
 
-bool OutputFile::Finish(std::string* error) {
-    if (file_ == nullptr) return true;
-    if (file_ == stdout || temporary_path_.empty()) return FinishInPlace(error);
-    if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
-    if (write_errno_ == 0 && SyncToDisk(file_) != 0) write_errno_ = errno;
-    if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
-    file_ = nullptr;
-    if (write_errno_ == 0 && std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0)
-        write_errno_ = errno;
-    if (write_errno_ != 0) {
-        *error = WriteError();
-        unlink(temporary_path_.c_str());
-        temporary_path_.clear();
-        return false;
-    }
-    temporary_path_.clear();
-    return true;
+int OutputFile::SyncToDisk() {
+#ifdef __EMSCRIPTEN__
+    // The node runner's C library syncs nothing (node writes straight to the system), and its
+    // waiting version fails on node's real files.
+    return 0;
+#else
+    return fsync(fileno(file_)) != 0 ? errno : 0;
+#endif
 }
 
-void OutputFile::Discard() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-    file_ = nullptr;
-    if (!temporary_path_.empty()) unlink(temporary_path_.c_str());
-    temporary_path_.clear();
+int OutputFile::MoveIntoPlace() {
+    return std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0 ? errno : 0;
+}
+
+void OutputFile::RemoveTemporary() {
+    unlink(temporary_path_.c_str());
 }

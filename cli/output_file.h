@@ -35,6 +35,12 @@ class OutputFile {
 #endif
     // Flushes and closes a file written where it stands (standard output, a device).
     bool FinishInPlace(std::string* error);
+    // Each platform's own calls: the file under a name (not "-") as Open describes it; then,
+    // for the temporary file, 0 or the errno of the failure.
+    bool OpenNamed(const std::string& path, std::string* error);
+    int SyncToDisk();
+    int MoveIntoPlace();
+    void RemoveTemporary();
 
     std::FILE* file_ = nullptr;
     std::string path_;

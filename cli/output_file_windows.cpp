@@ -1,5 +1,5 @@
-// Creating, completing and discarding an output file with the Win32 calls, by wide names:
-// the C runtime reads narrow names in the ANSI code page, not as UTF-8.
+// Creating an output file, and syncing, renaming and removing its temporary file, with the Win32
+// calls, by wide names: the C runtime reads narrow names in the ANSI code page, not as UTF-8.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -52,13 +52,7 @@ HANDLE CreateTemporary(const std::string& path, std::string* temporary) {
 
 }  // namespace
 
-bool OutputFile::Open(const std::string& path, const char* what, std::string* error) {
-    what_ = what;
-    path_ = path;
-    if (path == "-") {
-        file_ = stdout;
-        return true;
-    }
+bool OutputFile::OpenNamed(const std::string& path, std::string* error) {
     DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         *error = "cannot create " + what_ + " " + path + ": it is a folder";
@@ -98,30 +92,18 @@ bool OutputFile::OpenHandle(void* handle, const std::string& temporary, std::str
     return true;
 }
 
-bool OutputFile::Finish(std::string* error) {
-    if (file_ == nullptr) return true;
-    if (file_ == stdout || temporary_path_.empty()) return FinishInPlace(error);
-    if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
+int OutputFile::SyncToDisk() {
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
-    if (write_errno_ == 0 && !FlushFileBuffers(handle)) write_errno_ = ErrnoOf(GetLastError());
-    if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
-    file_ = nullptr;
-    std::wstring temporary = WideFromUtf8(temporary_path_);
-    if (write_errno_ == 0 && !MoveFileExW(temporary.c_str(), WideFromUtf8(path_).c_str(),
-                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        write_errno_ = ErrnoOf(GetLastError());
-    temporary_path_.clear();
-    if (write_errno_ != 0) {
-        *error = WriteError();
-        DeleteFileW(temporary.c_str());
-        return false;
-    }
-    return true;
+    return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
 }
 
-void OutputFile::Discard() {
-    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-    file_ = nullptr;
-    if (!temporary_path_.empty()) DeleteFileW(WideFromUtf8(temporary_path_).c_str());
-    temporary_path_.clear();
+int OutputFile::MoveIntoPlace() {
+    return MoveFileExW(WideFromUtf8(temporary_path_).c_str(), WideFromUtf8(path_).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : ErrnoOf(GetLastError());
+}
+
+void OutputFile::RemoveTemporary() {
+    DeleteFileW(WideFromUtf8(temporary_path_).c_str());
 }

@@ -1,4 +1,5 @@
-// What every platform's output file shares: writing, and the words for a failed write.
+// What every platform's output file shares: writing, completing and discarding, and the words
+// for a failed write.
 #include <cerrno>
 #include <cstring>
 
@@ -6,6 +7,14 @@
 
 OutputFile::~OutputFile() {
     Discard();
+}
+
+bool OutputFile::Open(const std::string& path, const char* what, std::string* error) {
+    what_ = what;
+    path_ = path;
+    if (path != "-") return OpenNamed(path, error);
+    file_ = stdout;
+    return true;
 }
 
 bool OutputFile::Write(std::string_view text) {
@@ -33,6 +42,29 @@ bool OutputFile::FinishInPlace(std::string* error) {
     file_ = nullptr;
     if (write_errno_ != 0) *error = WriteError();
     return write_errno_ == 0;
+}
+
+bool OutputFile::Finish(std::string* error) {
+    if (file_ == nullptr) return true;
+    if (file_ == stdout || temporary_path_.empty()) return FinishInPlace(error);
+    if (write_errno_ == 0 && std::fflush(file_) != 0) write_errno_ = errno;
+    if (write_errno_ == 0) write_errno_ = SyncToDisk();
+    if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno;
+    file_ = nullptr;
+    if (write_errno_ == 0) write_errno_ = MoveIntoPlace();
+    if (write_errno_ != 0) {
+        *error = WriteError();
+        RemoveTemporary();
+    }
+    temporary_path_.clear();
+    return write_errno_ == 0;
+}
+
+void OutputFile::Discard() {
+    if (file_ != nullptr && file_ != stdout) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_path_.empty()) RemoveTemporary();
+    temporary_path_.clear();
 }
 
 bool OutputFile::ReaderGone() const {

@@ -19,6 +19,7 @@
 #include "hosts/gtk/gtk_host.h"
 #include "hosts/headless/headless_host.h"
 #include "linux/demo_routes.h"
+#include "linux/hand_over.h"
 #include "pacing/tick_schedule.h"
 #include "records/live_check.h"
 #include "records/result_line.h"
@@ -266,6 +267,7 @@ int Run(int argc, char** argv) {
     if (!CheckOutputsApart(command_line, &error)) return Fail(EXIT_USAGE, error);
     if (!command_line.video_path.empty() && !ChooseVideoScale(&command_line, &error))
         return Fail(EXIT_USAGE, error);
+    if (HandOver(command_line, argv, &error)) return FailOpening(error);
     switch (command_line.mode) {
         case CommandLine::Mode::Help:
             std::fputs(HelpText().c_str(), stdout);

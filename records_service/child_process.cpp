@@ -87,6 +87,7 @@ ChildRun RunChild(const std::vector<std::string>& arguments, const std::string& 
         Limit(RLIMIT_FSIZE, static_cast<rlim_t>(limits.file_bytes));
         Limit(RLIMIT_CORE, 0);
         Limit(RLIMIT_NOFILE, 16);
+        if (limits.niceness != 0) setpriority(PRIO_PROCESS, 0, limits.niceness);
         execve(argv[0], argv.data(), envp);
         _exit(127);
     }

@@ -11,6 +11,8 @@ struct ChildLimits {
     int cpu_seconds = 2;
     std::int64_t memory_mib = 512;  // 0: no bound (a sanitized program reserves terabytes)
     std::int64_t file_bytes = 0;    // the largest file it may write
+    // Above 0: batch work, so that on a busy machine the service's reads go first.
+    int niceness = 0;
 };
 
 struct ChildRun {

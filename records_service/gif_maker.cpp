@@ -59,9 +59,9 @@ GifAnswer GifMaker::Gif(std::int64_t run_id) {
 GifAnswer GifMaker::Make(const std::string& replay) const {
     const ChildFolder folder("run.replay", replay);
     if (!folder.Ready()) return {GifAnswer::FAILED, "", "the service has no room to make a GIF"};
-    const ChildRun run =
-        RunChild({program_, "--headless", "--replay", "run.replay", "--video", "run.gif"},
-                 folder.Path(), {limits_.cpu_seconds, limits_.memory_mib, GIF_FILE_CAP});
+    const ChildRun run = RunChild(
+        {program_, "--headless", "--replay", "run.replay", "--video", "run.gif"}, folder.Path(),
+        {limits_.cpu_seconds, limits_.memory_mib, GIF_FILE_CAP, limits_.niceness});
     if (!run.failure.empty()) return {GifAnswer::FAILED, "", "cannot make a GIF: " + run.failure};
     const int signal = WIFSIGNALED(run.status) ? WTERMSIG(run.status) : 0;
     if (run.timed_out || signal == SIGXCPU || signal == SIGKILL)

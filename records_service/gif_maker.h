@@ -13,6 +13,7 @@
 struct GifLimits {
     int cpu_seconds = 60;
     std::int64_t memory_mib = 512;  // 0: no bound, as for the verifier
+    int niceness = 0;
     int at_once = 2;
 };
 

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     JobQueue jobs(*store, verifier, options.workers);
     GifLimits gif_limits = options.gif_limits;
     gif_limits.memory_mib = options.verifier_limits.memory_mib;
+    gif_limits.niceness = options.verifier_limits.niceness;
     GifMaker gifs(*store, options.verifier, gif_limits);
 
     httplib::Server server;

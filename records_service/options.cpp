@@ -5,10 +5,10 @@
 
 const char* const USAGE =
     "usage: velkor2-records --listen ADDRESS:PORT --database sqlite:PATH|postgresql://...\n"
-    "       [--web FOLDER] [--verifier PROGRAM] [--workers N] [--http-threads N] [--cpu-seconds "
-    "N]\n"
-    "       [--memory-mib N] [--tick-budget N] [--gif-cpu-seconds N] [--gifs-at-once N]\n"
-    "       [--submits-per-minute N] [--reads-per-second N]\n";
+    "       [--web FOLDER] [--verifier PROGRAM] [--workers N] [--http-threads N]\n"
+    "       [--cpu-seconds N] [--memory-mib N] [--tick-budget N] [--verifier-nice N]\n"
+    "       [--gif-cpu-seconds N] [--gifs-at-once N] [--submits-per-minute N]\n"
+    "       [--reads-per-second N]\n";
 
 namespace {
 
@@ -77,6 +77,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         } else if (option == "--tick-budget") {
             if (!numeric(1, INT32_MAX)) return false;
             options.verifier_limits.tick_budget = number;
+        } else if (option == "--verifier-nice") {
+            if (!numeric(0, 19)) return false;
+            options.verifier_limits.niceness = static_cast<int>(number);
         } else if (option == "--gif-cpu-seconds") {
             if (!numeric(1, 3600)) return false;
             options.gif_limits.cpu_seconds = static_cast<int>(number);

@@ -88,7 +88,7 @@ Verdict Verifier::Verify(const std::string& body, const std::string& sha256) con
                     std::to_string(limits_.tick_budget) + " ticks, more than a run can take"};
     const ChildFolder folder(INPUT_NAME, body);
     if (!folder.Ready()) return {{}, "the service has no room to verify"};
-    const ChildLimits child_limits{limits_.cpu_seconds, limits_.memory_mib, 0};
+    const ChildLimits child_limits{limits_.cpu_seconds, limits_.memory_mib, 0, limits_.niceness};
     return Interpret(RunChild({program_, "--verify", INPUT_NAME}, folder.Path(), child_limits),
                      sha256);
 }

@@ -11,6 +11,7 @@ struct VerifierLimits {
     int cpu_seconds = 2;
     std::int64_t memory_mib = 512;  // 0: no bound (a sanitized verifier reserves terabytes)
     std::int64_t tick_budget = 200000;
+    int niceness = 0;  // of the verifier's and the GIF maker's processes
 };
 
 class Verifier {

@@ -40,12 +40,29 @@ void Install(int flags) {
         sigaction(stop.number, &action, nullptr);
 }
 
+void Mask(int how) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const StopSignal& stop : STOP_SIGNALS)
+        sigaddset(&stops, stop.number);
+    sigprocmask(how, &stops, nullptr);
+}
+
 }  // namespace
 
 void CatchStopSignals() {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = -1;
     std::signal(SIGPIPE, SIG_IGN);
     Install(0);
+    ReleaseStopSignals();
+}
+
+void HoldStopSignals() {
+    Mask(SIG_BLOCK);
+}
+
+void ReleaseStopSignals() {
+    Mask(SIG_UNBLOCK);
 }
 
 void RestartInterruptedCalls() {

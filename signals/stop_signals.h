@@ -7,8 +7,13 @@
 // Catches SIGHUP, SIGINT, SIGQUIT, SIGTERM and SIGUSR1 from now on, and ignores SIGPIPE so
 // that a pipe closed by its reader is a write error of the output it fed. Until
 // RestartInterruptedCalls, one interrupts a call that blocks (opening a FIFO nobody reads), so
-// that the program can stop at once.
+// that the program can stop at once. What HoldStopSignals held back arrives from now on.
 void CatchStopSignals();
+// Holds the stop signals back, so that one sent while this program becomes another (exec) waits
+// for that program's CatchStopSignals instead of ending it half-started.
+void HoldStopSignals();
+// Lets them through again, when the exec failed.
+void ReleaseStopSignals();
 // From now on a caught signal lets a blocked call go on, as the libraries of a host expect.
 void RestartInterruptedCalls();
 // The first stop signal caught, 0 while none has come.

@@ -4,6 +4,7 @@
 # each verification a process of its own), the CPU time each costs, and the latency of a board's
 # read under 200 concurrent wrk clients while submissions keep coming.
 # Usage: bench/records/records_bench.sh [BUILD-DIR [SUBMISSIONS [SECONDS]]]
+# VERIFIER_NICE=N runs the verifications at that niceness (--verifier-nice).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/test}")
@@ -31,7 +32,8 @@ done
 
 start_service() {  # DATABASE WORKERS
   "$build/velkor2-records" --listen 127.0.0.1:0 --database "$1" --workers "$2" \
-    --submits-per-minute 1000000 --reads-per-second 1000000 >"$scratch/service.out" &
+    --submits-per-minute 1000000 --reads-per-second 1000000 \
+    ${VERIFIER_NICE:+--verifier-nice "$VERIFIER_NICE"} >"$scratch/service.out" &
   service=$!
   until grep -q listening "$scratch/service.out" 2>/dev/null; do
     kill -0 "$service" 2>/dev/null || { echo "the service did not start" >&2; exit 1; }

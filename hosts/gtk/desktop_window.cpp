@@ -1,6 +1,5 @@
 #include "hosts/gtk/desktop_window.h"
 
-#include <cstring>
 #include <utility>
 
 #include <glib-unix.h>
@@ -18,16 +17,6 @@ constexpr int WINDOW_TOP = 10;
 
 DesktopWindow* Self(gpointer self) {
     return static_cast<DesktopWindow*>(self);
-}
-
-GLogWriterOutput DropWindowDestroyedWarning(GLogLevelFlags level, const GLogField* fields,
-                                            gsize count, gpointer data) {
-    for (gsize i = 0; i < count; ++i) {
-        if (std::strcmp(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0 &&
-            std::strstr(static_cast<const char*>(fields[i].value), "unexpectedly destroyed"))
-            return G_LOG_WRITER_HANDLED;
-    }
-    return g_log_writer_default(level, fields, count, data);
 }
 
 }  // namespace
@@ -62,12 +51,8 @@ void DesktopWindow::Open(const char* title, int client_width, int client_height)
     g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     // Another client destroying the native window (a task manager's close) is a close request
-    // too. Handled here, GTK keeps the widgets, which Close then destroys in order; GDK's
-    // warning about it would be a second line for an ordinary ending.
+    // too. Handled here, GTK keeps the widgets, which Close then destroys in order.
     g_signal_connect(window_, "destroy-event", G_CALLBACK(OnDelete), this);
-    static bool warning_dropped = false;  // the writer can be set once in a process
-    if (!std::exchange(warning_dropped, true))
-        g_log_set_writer_func(DropWindowDestroyedWarning, nullptr, nullptr);
     g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
 

@@ -61,7 +61,8 @@ grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/  /' || t
 dpkg-deb -f "$deb" Depends | grep -q libgtk-3-0 || fail "no computed dependency on GTK 3"
 root=$work/deb
 dpkg-deb -x "$deb" "$root"
-for file in usr/games/velkor2 usr/share/applications/velkor2.desktop \
+for file in usr/games/velkor2 usr/libexec/velkor2/velkor2-window \
+  usr/libexec/velkor2/velkor2-video usr/share/applications/velkor2.desktop \
   usr/share/man/man6/velkor2.6.gz \
   usr/share/metainfo/org.velkor2.velkor2.metainfo.xml usr/share/doc/velkor2/copyright \
   usr/share/doc/velkor2/changelog.gz $(printf 'usr/share/icons/hicolor/%sx%s/apps/velkor2.png ' \
@@ -79,6 +80,8 @@ for replay in tests/game/examples/*.replay; do
   cmp -s "$work/trace.jsonl" "${replay%.replay}.trace.jsonl" ||
     fail "the packaged program's trace of $replay differs"
 done
+"$game" --headless --replay tests/game/examples/start-and-climb.replay --video "$work/run.gif" &&
+  [[ -s $work/run.gif ]] || fail "the packaged program does not hand --video over to its helper"
 step "the .deb holds every file; its program plays the examples to their traces"
 
 # --- the Windows zip

@@ -18,28 +18,20 @@ struct CopyRect {
     int x, y, width, height, source_x, source_y;
 };
 
+// A start before 0 on one side of the copy moves to 0, the other side's start along with it.
+void ClipStart(int& start, int& other_start, int& length) {
+    if (start >= 0) return;
+    other_start -= start;
+    length += start;
+    start = 0;
+}
+
 // Trims the copy to what lies inside both the destination and the source.
 bool ClipCopy(CopyRect& r, const SurfaceView& dest, const SurfaceView& source) {
-    if (r.source_x < 0) {
-        r.x -= r.source_x;
-        r.width += r.source_x;
-        r.source_x = 0;
-    }
-    if (r.source_y < 0) {
-        r.y -= r.source_y;
-        r.height += r.source_y;
-        r.source_y = 0;
-    }
-    if (r.x < 0) {
-        r.source_x -= r.x;
-        r.width += r.x;
-        r.x = 0;
-    }
-    if (r.y < 0) {
-        r.source_y -= r.y;
-        r.height += r.y;
-        r.y = 0;
-    }
+    ClipStart(r.source_x, r.x, r.width);
+    ClipStart(r.source_y, r.y, r.height);
+    ClipStart(r.x, r.source_x, r.width);
+    ClipStart(r.y, r.source_y, r.height);
     if (r.width > source.width - r.source_x) r.width = source.width - r.source_x;
     if (r.height > source.height - r.source_y) r.height = source.height - r.source_y;
     if (r.width > dest.width - r.x) r.width = dest.width - r.x;

@@ -106,14 +106,7 @@ class DesktopWindowTest : public testing::Test {
 
     // The client area that a headless run writes at the replay's one shot.
     Picture HeadlessShot(const std::string& events) {
-        const ScratchFolder shots("shots");
-        WriteText(Path("shot.replay"), "velkor2-replay 1\n" + events);
-        Picture picture;
-        EXPECT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("shot.replay"),
-                              "--shots", shots.path}),
-                  0);
-        EXPECT_TRUE(ReadPng(shots.path + "/shot-0001.png", &picture));
-        return picture;
+        return ::HeadlessShot(VELKOR2_PROGRAM, folder_, events);
     }
 
     // The window's client area, the bottom left of a window of the size it was made with.

@@ -10,13 +10,18 @@
 #include <cstdlib>
 #include <thread>
 
+#include <fstream>
+
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace {
+#include "tests/support/png_picture.h"
+#include "tests/support/scratch_folder.h"
 
-[[noreturn]] void Exec(const std::vector<std::string>& arguments) {
+void ExecProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -25,6 +30,8 @@ namespace {
     std::fprintf(stderr, "cannot run %s\n", argv[0]);
     _exit(127);
 }
+
+namespace {
 
 void UseDisplay(const std::string& display) {
     unsetenv("WAYLAND_DISPLAY");
@@ -50,6 +57,8 @@ int NoteXError(::Display*, XErrorEvent*) {
     return XOpenDisplay(display.c_str());
 }
 
+}  // namespace
+
 std::string CommandOutput(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -61,7 +70,16 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
-}  // namespace
+Picture HeadlessShot(const std::string& program, const std::string& folder,
+                     const std::string& events) {
+    const ScratchFolder shots("shots");
+    const std::string replay = folder + "/shot.replay";
+    std::ofstream(replay, std::ios::binary) << "velkor2-replay 1\n" << events;
+    Picture picture;
+    EXPECT_EQ(RunCommand({program, "--headless", "--replay", replay, "--shots", shots.path}), 0);
+    EXPECT_TRUE(ReadPng(shots.path + "/shot-0001.png", &picture));
+    return picture;
+}
 
 bool XSession::Start(std::string* error) {
     int ready[2];
@@ -78,8 +96,8 @@ bool XSession::Start(std::string* error) {
         // Large enough for the window at --scale 2. Without -noreset the server resets each
         // time its last client leaves, and drops a client still connecting then (the game
         // while xdotool polls for its window): "cannot open the display".
-        Exec({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24",
-              "-nolisten", "tcp", "-noreset"});
+        ExecProgram({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24",
+                     "-nolisten", "tcp", "-noreset"});
     }
     close(ready[1]);
     std::string number;
@@ -120,7 +138,7 @@ pid_t XSession::Launch(const std::vector<std::string>& arguments) const {
     const pid_t process = fork();
     if (process == 0) {
         UseDisplay(display_);
-        Exec(arguments);
+        ExecProgram(arguments);
     }
     return process;
 }
@@ -278,7 +296,7 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& dis
             dup2(captured[1], STDERR_FILENO);
         }
         UseDisplay(display);
-        Exec(arguments);
+        ExecProgram(arguments);
     }
     if (errors != nullptr) {
         close(captured[1]);

@@ -51,6 +51,9 @@ class XSession {
     std::string display_;
 };
 
+// In a child process: runs the program in its place, or ends the child with 127.
+[[noreturn]] void ExecProgram(const std::vector<std::string>& arguments);
+
 // Polls until `done` holds, up to a deadline that only a hang reaches; false if it never did.
 bool WaitUntil(const std::function<bool()>& done, int seconds = 30);
 
@@ -60,3 +63,9 @@ int WaitForExit(pid_t process, int seconds);
 // writes on standard error goes to `errors` when given.
 int RunCommand(const std::vector<std::string>& arguments, const std::string& display = "",
                std::string* errors = nullptr);
+// What a shell command prints on standard output.
+std::string CommandOutput(const std::string& command);
+// The client area that a headless run of `program` writes at the one shot of `events` (a
+// replay's lines), the replay written in `folder`.
+Picture HeadlessShot(const std::string& program, const std::string& folder,
+                     const std::string& events);
