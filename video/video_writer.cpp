@@ -22,6 +22,11 @@ namespace {
 
 constexpr int IO_BUFFER_SIZE = 1 << 16;
 constexpr unsigned MAX_ENCODER_THREADS = 4;
+// The game at scale 3 and 4. x264 keeps several planes of each frame in flight, a thread and a
+// frame of lookahead each: at scale 4 it took 750 MB with four threads and its preset's
+// lookahead, 380 MB with one and a short one, at the same speed here (the frames' conversion is
+// what takes the time at that size). libvpx's memory did not change with its threads.
+constexpr int LARGE_FRAME_PIXELS = 2000000;
 // GIF counts time in hundredths of a second, and players stretch a frame shown for less than
 // two of them to a tenth: above 50 frames a second a GIF plays slower instead.
 constexpr AVRational GIF_TIME_BASE = {1, 100};
@@ -34,22 +39,24 @@ struct Encoding {
     const char* encoder;
     AVPixelFormat pixels;
     const char* options;
+    const char* large_frame_options;  // added above LARGE_FRAME_PIXELS
 };
 
 // GIF and FFV1 keep every pixel. Halved colour (4:2:0) is what phones, browsers and hardware
 // decoders play; at an even scale each 2x2 block is one game pixel, so no edge smears. Full
 // colour (4:4:4) keeps the thin coloured edges even at scale 1.
 const Encoding ENCODINGS[] = {
-    {VideoFormat::Gif, VideoColour::Full, "gif", "gif", AV_PIX_FMT_PAL8, ""},
+    {VideoFormat::Gif, VideoColour::Full, "gif", "gif", AV_PIX_FMT_PAL8, "", ""},
     {VideoFormat::Webm, VideoColour::Halved, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
-     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
+     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0", ""},
     {VideoFormat::Webm, VideoColour::Full, "webm", "libvpx-vp9", AV_PIX_FMT_YUV444P,
-     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0"},
+     "deadline=realtime:cpu-used=6:row-mt=1:crf=30:b=0", ""},
     {VideoFormat::Mp4, VideoColour::Halved, "mp4", "libx264", AV_PIX_FMT_YUV420P,
-     "preset=veryfast:crf=12"},
+     "preset=veryfast:crf=12", "threads=1:rc-lookahead=4"},
     {VideoFormat::Mp4, VideoColour::Full, "mp4", "libx264", AV_PIX_FMT_YUV444P,
-     "preset=veryfast:crf=12"},
-    {VideoFormat::Mkv, VideoColour::Full, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4"},
+     "preset=veryfast:crf=12", "threads=1:rc-lookahead=4"},
+    {VideoFormat::Mkv, VideoColour::Full, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=4",
+     ""},
 };
 
 const Encoding* EncodingOf(const std::string& path, VideoColour colour) {
@@ -172,12 +179,13 @@ bool VideoWriter::Open(const std::string& path, int width, int height, int scale
         file_.Discard();
         return false;
     }
-    return OpenEncoder(encoding->container, codec, encoding->pixels, encoding->options, rate,
-                       error);
+    return OpenEncoder(encoding->container, codec, encoding->pixels, encoding->options,
+                       encoding->large_frame_options, rate, error);
 }
 
 bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int pixel_format,
-                              const char* options, int rate, std::string* error) {
+                              const char* options, const char* large_frame_options, int rate,
+                              std::string* error) {
     const auto pixels = static_cast<AVPixelFormat>(pixel_format);
     av_log_set_level(AV_LOG_QUIET);
     int code = avformat_alloc_output_context2(&container_, nullptr, container, nullptr);
@@ -208,6 +216,7 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
     encoder_->framerate = {rate, 1};
     // One frame in flight a thread: left to the library, memory would grow with the cores
     // (x264 at scale 4 takes gigabytes on a large machine).
+    const bool large = encoder_->width * encoder_->height > LARGE_FRAME_PIXELS;
     encoder_->thread_count =
         static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, MAX_ENCODER_THREADS));
     if (IsYuv(pixels)) {
@@ -220,6 +229,7 @@ bool VideoWriter::OpenEncoder(const char* container, const AVCodec* codec, int p
         encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
     av_dict_parse_string(&settings, options, "=", ":", 0);
+    if (large) av_dict_parse_string(&settings, large_frame_options, "=", ":", 0);
     {
         QuietStandardError quiet;
         code = avcodec_open2(encoder_, codec, &settings);

@@ -40,9 +40,10 @@ class VideoWriter {
     bool ReaderGone() const { return file_.ReaderGone(); }
 
   private:
-    // pixels: the AVPixelFormat the encoder takes.
+    // pixels: the AVPixelFormat the encoder takes; large_frame_options are added to options
+    // for a large frame.
     bool OpenEncoder(const char* container, const AVCodec* codec, int pixels, const char* options,
-                     int rate, std::string* error);
+                     const char* large_frame_options, int rate, std::string* error);
     bool Encode(AVFrame* frame, std::string* error);  // nullptr drains the encoder
     bool EncodeNext(std::string* error);              // frame_ as the next frame
     bool Fail(const char* doing, int code, std::string* error);

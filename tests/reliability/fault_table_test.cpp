@@ -203,10 +203,11 @@ TEST(FaultTable, OutOfMemoryIsOneLineAndExitOne) {
            "velkor2: out of memory\n",
            {}},
           "/bin/sh");
-    // The encoder's own allocations, at the largest scale: about 1.4 GB however many cores.
+    // The encoder's own allocations at the largest scale, some 400 MB, in room enough for the
+    // same run without a video.
     Check({"a video larger than memory",
            H + "0 keydown 13\n300 close\n",
-           "-c \"ulimit -v 900000; '" + PROGRAM +
+           "-c \"ulimit -v 500000; '" + PROGRAM +
                "' --headless --replay r.replay --video v.mp4 --video-scale 4\"",
            1,
            "velkor2: out of memory\n",
