@@ -536,8 +536,11 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
         }
         return watching != 0;
     })) << "the best was not played";
+    // Keys wait until the screen has seen that program end, not only its window go.
+    const std::string watcher = "/proc/" + x_.Output("getwindowpid " + std::to_string(watching));
+    ASSERT_TRUE(std::filesystem::exists(watcher)) << watcher;
     ASSERT_TRUE(x_.RequestClose(watching));
-    ASSERT_TRUE(WaitUntil([&] { return game_windows().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(watcher); }));
     Focus(window);
 
     // A best is asked for once more before it goes.
