@@ -55,7 +55,9 @@ class DesktopWaylandTest : public testing::Test {
                          << "tested on Wayland";
         setenv("LSAN_OPTIONS", "print_suppressions=0:suppressions=" VELKOR2_LEAK_SUPPRESSIONS, 0);
         ASSERT_FALSE(folder_.empty());
+        // Its settings and records stay in the scratch folder.
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
         for (const char* folder : {"config", "config/velkor2"})
             ASSERT_EQ(mkdir(Path(folder).c_str(), 0755), 0) << folder;
         std::ofstream(Path("config/velkor2/settings.ini")) << "[window]\nscale=1\n";

@@ -520,8 +520,11 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
     const std::string kept = RunOutput(verify + best);
     EXPECT_NE(kept.find("\"outcome\":\"clear\""), std::string::npos) << kept;
     EXPECT_EQ(WithoutDigest(kept), WithoutDigest(RunOutput(verify + route)));
-    EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
-              std::string::npos);
+    // The list of runs is written after the best.
+    EXPECT_TRUE(WaitUntil([&] {
+        return FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 ") !=
+               std::string::npos;
+    }));
 
     Focus(window);
     Type({"F9"});
@@ -536,8 +539,11 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
         }
         return watching != 0;
     })) << "the best was not played";
+    // Keys wait until the screen has seen that program end, not only its window go.
+    const std::string watcher = "/proc/" + x_.Output("getwindowpid " + std::to_string(watching));
+    ASSERT_TRUE(std::filesystem::exists(watcher)) << watcher;
     ASSERT_TRUE(x_.RequestClose(watching));
-    ASSERT_TRUE(WaitUntil([&] { return game_windows().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(watcher); }));
     Focus(window);
 
     // A best is asked for once more before it goes.
