@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The first number after PATTERN in FILE's output, or nothing.
-Figure() { sed -n "s/.*$2 \([0-9][0-9.]*\).*/\1/p" "$1" | head -n1; }
+Figure() { [ -f "$1" ] && sed -n "s/.*$2 \([0-9][0-9.]*\).*/\1/p" "$1" | head -n1; }
 Row() { printf '| %s | %s | %s |\n' "$1" "${2:-(not measured)}" "$3"; }
 
 if [ -x "$build/bench/render/paint_benchmark" ]; then
@@ -33,19 +33,19 @@ fi
 bash "$here/desktop/key_latency.sh" "$program" 10 >"$work/keys" 2>/dev/null
 bash "$here/video/encoder_figures.sh" "$program" "$rounds" >"$work/video" 2>/dev/null
 
-# The start rows are the start benchmark's own: its figure, median and target.
+# The start rows are the start benchmark's own: its figure, median (spread) and target.
 StartRow() {
   [ -s "$work/start" ] || { Row "$1" "" "$2"; return; }
   grep -F -- "$3" "$work/start" | head -n1 |
     awk -F'|' '{ gsub(/^ +| +$/, "", $2); gsub(/^ +| +$/, "", $3); gsub(/^ +| +$/, "", $5);
-                 printf "| %s | %s | %s |\n", $2, $3, $5 }'
+                 gsub(/^ +| +$/, "", $4); printf "| %s | %s (%s) | %s |\n", $2, $3, $4, $5 }'
 }
 
 echo "| figure | now | target |"
 echo "| --- | --- | --- |"
 Row "paint ÷ two-frame copy" "$(Figure "$work/paint" 'paint \/ copy')" "≤ 0.5"
-StartRow "\`velkor2 --version\` ÷ a C hello" "≤ 5×" "--version"
-StartRow "one-tick headless replay" "≤ 10 ms" "one-tick"
+StartRow "\`velkor2 --version\` ÷ a C hello" "≤ 5×" "÷ a C hello |"
+StartRow "one-tick headless replay" "≤ 10 ms" "one-tick headless replay |"
 window_start=$(Figure "$work/window_start" 'window start to first frame:')
 Row "window start to first frame" "${window_start:+${window_start}× a minimal GTK window}" \
   "≤ 1.5× a minimal GTK window"
