@@ -6,6 +6,7 @@ page's renderer process in kB. Not a test: it only reports. Part of many_events_
 Usage: page_peak.py DIST_DIR REPLAY
 """
 import os
+import shutil
 import sys
 import tempfile
 
@@ -88,6 +89,7 @@ def main():
     finally:
         page.quit()
         server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 main()
