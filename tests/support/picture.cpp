@@ -2,7 +2,8 @@
 
 Picture Picture::Crop(int left, int top, int crop_width, int crop_height) const {
     Picture cropped;
-    if (left < 0 || top < 0 || left + crop_width > width || top + crop_height > height)
+    if (left < 0 || top < 0 || crop_width < 0 || crop_height < 0 || left + crop_width > width ||
+        top + crop_height > height)
         return cropped;
     cropped.width = crop_width;
     cropped.height = crop_height;

@@ -141,13 +141,17 @@ class DesktopWindowTest : public testing::Test {
     // the window shows it or as it stands at the deadline.
     void ExpectFitted(unsigned long window, const Picture& frame, int menu_height,
                       const char* after) {
+        ASSERT_FALSE(frame.pixels.empty()) << "no frame to fit, after " << after;
         Picture below;
         Picture expected;
         const bool fitted = WaitUntil([&] {
             const Picture whole = x_.Grab(window);
             below = whole.Crop(0, menu_height, whole.width, whole.height - menu_height);
+            // A failed grab (the window manager reconfiguring the window) or a window caught
+            // smaller than the frame mid-resize has no room for `Fitted`: ask again.
+            if (below.width < frame.width || below.height < frame.height) return false;
             expected = Fitted(frame, below.width, below.height);
-            return !below.pixels.empty() && below == expected;
+            return below == expected;
         });
         EXPECT_TRUE(fitted) << "after " << after << ": " << below.width << "x" << below.height;
     }
