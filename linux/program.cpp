@@ -216,10 +216,10 @@ int RunDesktop(const CommandLine& command_line) {
     if (replaying && !LoadRun(command_line, &replay, &error)) return FailReplay(error);
     OutputFile record;
     OutputFile trace;
-    Recorder recorder(&record);
+    bool recording = !command_line.record_path.empty();
+    Recorder recorder(recording ? &record : nullptr);
     recorder.NameProgram(VELKOR2_VERSION);
     JsonTrace trace_writer(&trace, game);
-    bool recording = !command_line.record_path.empty();
     bool tracing = !command_line.trace_path.empty();
     GtkHostOptions options;
     options.unpaced = command_line.unpaced;

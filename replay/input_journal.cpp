@@ -57,7 +57,9 @@ bool InputJournal::TakeForWait(std::int64_t loop_ticks, InputEvent* event) {
 }
 
 bool InputJournal::TakeReplayed(bool due_only, std::int64_t recorded_at, InputEvent* event) {
-    if (due_only ? !replay_.NextDue(recorded_at, event) : !replay_.TakeNext(event)) return false;
+    if (replay_.empty() || (due_only && replay_.front().tick > recorded_at)) return false;
+    *event = replay_.front().event;
+    replay_.pop_front();
     if (recorder_ != nullptr) recorder_->Add(recorded_at, *event);
     if (event->kind == InputKind::Activate) replay_leaves_active_ = event->argument == 1;
     if (ReplayPlaying()) return true;

@@ -9,25 +9,27 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "events/input_event.h"
 #include "replay/recorder.h"
-#include "replay/replay_cursor.h"
+#include "replay/replay_file.h"
 
 class InputJournal {
   public:
     // The host's steady clock in milliseconds, which the recording notes live input by.
     using Clock = std::function<std::int64_t()>;
     // `recorder` may be nullptr. `handover` runs when the replay's last event has been taken,
-    // so that the host reports its focus against the activation the replay left.
-    InputJournal(const Replay& replay, Recorder* recorder, Clock clock,
+    // so that the host reports its focus against the activation the replay left. The journal
+    // keeps the replay's events and lets each go once taken: the recording holds it from then.
+    InputJournal(Replay replay, Recorder* recorder, Clock clock,
                  std::function<void()> handover = {})
-        : replay_(replay),
+        : replay_(std::move(replay.events)),
           recorder_(recorder),
           clock_(std::move(clock)),
           handover_(std::move(handover)) {}
 
-    bool ReplayPlaying() const { return !replay_.Finished(); }
+    bool ReplayPlaying() const { return !replay_.empty(); }
 
     // Live input, in the order it happened.
     void AddLive(const InputEvent& event) { held_.push_back(event); }
@@ -61,7 +63,7 @@ class InputJournal {
     bool TakeHeld(std::int64_t recorded_at, InputEvent* event);
     bool TakeClose(InputEvent* event);
 
-    ReplayCursor replay_;
+    std::deque<ReplayEvent> replay_;  // what is still to be played
     Recorder* recorder_;
     Clock clock_;
     std::function<void()> handover_;

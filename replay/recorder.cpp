@@ -5,6 +5,8 @@
 namespace {
 // The largest TICK a replay file holds.
 constexpr std::int64_t LAST_REPLAY_TICK = 2147483647;
+// Lines go to the file in pieces of about this many bytes.
+constexpr std::size_t PIECE_BYTES = 65536;
 }  // namespace
 
 void Recorder::NameProgram(const std::string& version) {
@@ -19,6 +21,7 @@ void Recorder::DescribeHost(const std::string& host, int speed) {
 void Recorder::Add(std::int64_t loop_ticks, const InputEvent& event) {
     const std::int64_t tick = loop_ticks < LAST_REPLAY_TICK ? loop_ticks : LAST_REPLAY_TICK;
     recorded_.events.push_back({static_cast<std::uint32_t>(tick), event});
+    WriteReady(false);
 }
 
 void Recorder::AddLive(std::int64_t loop_ticks, const InputEvent& event,
@@ -32,9 +35,46 @@ void Recorder::AddLive(std::int64_t loop_ticks, const InputEvent& event,
     const std::int64_t since_first = steady_milliseconds - first_live_;
     times.push_back({tick, static_cast<std::uint32_t>(std::min<std::int64_t>(
                                std::max<std::int64_t>(since_first, 0), 4294967295))});
+    WriteReady(false);
 }
 
 bool Recorder::Finish(std::string* error) {
-    file_->Write(Text());
+    if (file_ == nullptr) return true;
+    WriteReady(true);
     return file_->Finish(error);
+}
+
+// The lines come out as FormatReplay writes them. Ticks never go back, and a tick's live time
+// goes ahead of all its events: the events of the last tick wait until it has its time, or
+// until a later tick or the end shows that it has none.
+void Recorder::WriteReady(bool ended) {
+    if (file_ == nullptr) return;
+    if (!head_written_) {
+        lines_ = FormatHead(recorded_.notes);
+        head_written_ = true;
+    }
+    const std::deque<ReplayEvent>& events = recorded_.events;
+    const std::vector<LiveTime>& times = recorded_.notes.live_times;
+    const bool last_tick_timed =
+        !events.empty() && !times.empty() && times.back().tick == events.back().tick;
+    auto write_live_until = [&](std::uint64_t tick) {
+        for (; live_times_written_ < times.size() && times[live_times_written_].tick <= tick;
+             ++live_times_written_)
+            AppendLiveLine(times[live_times_written_], &lines_);
+    };
+    for (; events_written_ < events.size(); ++events_written_) {
+        const ReplayEvent& event = events[events_written_];
+        if (!ended && !last_tick_timed && event.tick == events.back().tick) break;
+        write_live_until(event.tick);
+        AppendEventLine(event, &lines_);
+        if (lines_.size() >= PIECE_BYTES) {
+            // A write error stays with the file, which tells it when the recording is finished.
+            file_->Write(lines_);
+            lines_.clear();
+        }
+    }
+    if (!ended) return;
+    write_live_until(4294967295);
+    file_->Write(lines_);
+    lines_.clear();
 }

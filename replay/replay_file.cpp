@@ -286,30 +286,42 @@ bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* rep
     return false;
 }
 
-std::string FormatReplay(const Replay& replay) {
+std::string FormatHead(const RecordingNotes& notes) {
     std::string text = std::string(HEADER) + "\n";
-    const RecordingNotes& notes = replay.notes;
     if (!notes.program.empty()) text += "# program " + notes.program + "\n";
     if (!notes.host.empty()) text += "# host " + notes.host + "\n";
     if (notes.speed != 0) text += "# speed " + std::to_string(notes.speed) + "\n";
-    auto live = notes.live_times.begin();
+    return text;
+}
+
+void AppendEventLine(const ReplayEvent& event, std::string* text) {
+    const EventName& name = NameOf(event.event.kind);
+    *text += std::to_string(event.tick);
+    *text += ' ';
+    *text += name.name;
+    if (name.has_argument) {
+        *text += ' ';
+        *text += std::to_string(event.event.argument);
+    }
+    *text += '\n';
+}
+
+void AppendLiveLine(const LiveTime& live, std::string* text) {
+    *text += "# live " + std::to_string(live.tick) + " " + std::to_string(live.milliseconds) + "\n";
+}
+
+std::string FormatReplay(const Replay& replay) {
+    std::string text = FormatHead(replay.notes);
+    const std::vector<LiveTime>& live_times = replay.notes.live_times;
+    auto live = live_times.begin();
     // The live times up to a tick, each ahead of that tick's events.
     auto write_live_until = [&](std::uint64_t tick) {
-        for (; live != notes.live_times.end() && live->tick <= tick; ++live)
-            text += "# live " + std::to_string(live->tick) + " " +
-                    std::to_string(live->milliseconds) + "\n";
+        for (; live != live_times.end() && live->tick <= tick; ++live)
+            AppendLiveLine(*live, &text);
     };
     for (const ReplayEvent& event : replay.events) {
         write_live_until(event.tick);
-        const EventName& name = NameOf(event.event.kind);
-        text += std::to_string(event.tick);
-        text += ' ';
-        text += name.name;
-        if (name.has_argument) {
-            text += ' ';
-            text += std::to_string(event.event.argument);
-        }
-        text += '\n';
+        AppendEventLine(event, &text);
     }
     write_live_until(MAX_WPARAM);
     return text;

@@ -77,6 +77,11 @@ bool ParseReplay(std::string_view bytes, std::string_view file_name, Replay* rep
 // Writes a replay in the file's format, one event a line, its notes as comments before the
 // events (a live time just before its tick's events); ParseReplay reads it back unchanged.
 std::string FormatReplay(const Replay& replay);
+// Its pieces, for a recording written as it grows: the first line with the notes that lead the
+// events (all but the live times), one event's line, one live time's line.
+std::string FormatHead(const RecordingNotes& notes);
+void AppendEventLine(const ReplayEvent& event, std::string* text);
+void AppendLiveLine(const LiveTime& live, std::string* text);
 
 // Reads and parses a replay file; errors as ReplayReader, or a one-line read failure. A digest,
 // when given, takes in the very bytes that were parsed.

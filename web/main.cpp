@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/shell.h"
@@ -21,6 +22,8 @@ char module_tag;
 WebHost* host = nullptr;
 const JsonTrace* trace = nullptr;  // the game's, kept for the page until the next game
 Replay next_replay;
+Replay read_replay;  // a replay the page is still reading
+std::optional<ReplayReader> reader;
 bool restart_wanted = false;
 bool tracing = false;
 std::string answer;  // what an exported call hands back to the page
@@ -62,15 +65,32 @@ EMSCRIPTEN_KEEPALIVE void web_new_game() {
     Restart();
 }
 
-// Starts the game again on the replay; "" when it parsed, else its FILE:LINE: reason.
-EMSCRIPTEN_KEEPALIVE const char* web_play(const char* bytes, int size, const char* name) {
-    Replay replay;
+// A replay comes in pieces as the page reads its file, so that memory holds its events and
+// never the file: web_read_begin, web_read_piece for each piece, then web_read_end.
+EMSCRIPTEN_KEEPALIVE void web_read_begin(const char* name) {
+    read_replay = Replay{};
+    reader.emplace(name, &read_replay);
+}
+
+// 0 at the first fault, which web_read_end tells; the rest of the file need not come.
+EMSCRIPTEN_KEEPALIVE int web_read_piece(const char* bytes, int size) {
+    return reader && reader->Feed({bytes, static_cast<std::size_t>(size)}) ? 1 : 0;
+}
+
+// Starts the game again on the replay read; "" when it parsed, else its FILE:LINE: reason.
+EMSCRIPTEN_KEEPALIVE const char* web_read_end() {
     answer.clear();
-    if (!ParseReplay({bytes, static_cast<std::size_t>(size)}, name, &replay, &answer))
-        return answer.c_str();
-    next_replay = std::move(replay);
-    Restart();
-    return "";
+    if (!reader) return answer.c_str();
+    const bool parsed = reader->End();
+    if (parsed) {
+        next_replay = std::move(read_replay);
+        Restart();
+    } else {
+        answer = reader->error();
+    }
+    reader.reset();
+    read_replay = Replay{};
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_recording() {
@@ -94,10 +114,9 @@ int main(int argc, char** argv) {
         ResetWindowLayer();
         game = GameState{};
         surfaces = {};
-        const Replay replay = std::move(next_replay);
-        next_replay = Replay{};
         JsonTrace game_trace(game);
-        WebHost web_host(replay, tracing ? &game_trace : nullptr);
+        WebHost web_host(std::move(next_replay), tracing ? &game_trace : nullptr);
+        next_replay = Replay{};
         host = &web_host;
         trace = tracing ? &game_trace : nullptr;
         SetHost(&web_host);

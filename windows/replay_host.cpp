@@ -280,9 +280,8 @@ void InstallReplayHost(HostOptions options) {
         host->recorder->NameProgram(VELKOR2_VERSION);
         host->recorder->DescribeHost("windows", host->options.speed);
     }
-    static const Replay NO_REPLAY;
     host->journal.emplace(
-        host->options.replay ? *host->options.replay : NO_REPLAY,
+        host->options.replay ? std::move(*host->options.replay) : Replay{},
         host->recorder ? &*host->recorder : nullptr, [] {
             const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
             return std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Peak memory of a replay whose events all fall due at one tick: played headless, in the window
-# with --record (on a private X server) and, given its path, by the node runner. Headless, the
+# with --record (on a private X server) and, given its path, by the node runner and in the page
+# of the dist/ folder beside it (headless Chromium; the peak of the page's renderer process). Headless, the
 # queue takes them from the replay as the loop takes them, so the peak is the replay's own 12
-# bytes an event and not the queue's 40 more; the window also keeps the recording. Not a test:
-# it only reports.
+# bytes an event and not the queue's 40 more. The window lets each event of the replay go once
+# played and writes the recording as it grows; only the events of the tick under way wait in
+# it, so the peak there is near headless too. Not a test: it only reports.
 #
 #   bench/replay/many_events_at_one_tick.sh PROGRAM [EVENTS] [NODE_RUNNER.js]
 #
@@ -56,6 +58,9 @@ finish() {  # HOW: its peak, once it has ended well
     head -c 2000 "$work/err" >&2
     exit 1
   fi
+  report "$1"
+}
+report() {  # HOW: the peak in kB in $work/peak
   awk -v events="$events" -v how="$1" 'END {
     printf "%d events at one tick, %s: peak %.0f MB (%.1f bytes an event)\n",
            events, how, $1 / 1024, $1 * 1024 / events }' "$work/peak"
@@ -108,4 +113,8 @@ fi
 if [ -n "$runner" ]; then
   start /usr/bin/node "$runner" --headless --replay "$work/run.replay"
   finish "by the node runner"
+  page_peak=$(/usr/bin/python3 "$(dirname "$0")/page_peak.py" "$(dirname "$runner")/dist" \
+    "$work/run.replay")
+  echo "$page_peak" >"$work/peak"
+  report "in the page"
 fi

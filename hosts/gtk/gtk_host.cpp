@@ -78,7 +78,7 @@ class GtkHost final : public Host {
             HostSettings settings, bool save_settings)
         : bests_(RecordsFolder()),
           journal_(
-              options.replay != nullptr ? *options.replay : NO_REPLAY, options.recorder,
+              options.replay != nullptr ? std::move(*options.replay) : Replay{}, options.recorder,
               [] { return g_get_monotonic_time() / 1000; },
               [this] { window_.TakeOverFromReplay(); }),
           window_(std::move(menu), options.scale != 0 ? options.scale : settings.scale,
@@ -330,8 +330,6 @@ class GtkHost final : public Host {
         if (!SaveHostSettings(HostSettingsPath(), now, &error))
             std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
     }
-
-    static inline const Replay NO_REPLAY{};
 
     PersonalBests bests_;
     InputJournal journal_;

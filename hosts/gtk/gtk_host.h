@@ -17,9 +17,9 @@ struct GtkHostOptions {
     int scale = 0;                   // starting magnification; 0: as the settings say, else
                                      // the largest whose window fits the screen
     std::string language;            // the menu's, "ja" or "en"; empty: as the settings say
-    const Replay* replay = nullptr;  // played first; the keyboard takes over after its last event
+    Replay* replay = nullptr;        // played first, and let go as it plays; then the keyboard
     Recorder* recorder = nullptr;    // what entered the queue; nullptr: nothing recorded
-    bool recording_written = false;  // the recorder's file is written at the end
+    bool recording_written = false;  // the recorder has a file, completed at the end
     // The game's runs, watched as the trace is: each one is kept among the player's records,
     // in $XDG_DATA_HOME/velkor2/records, with the recorder's input. nullptr: none kept.
     RunWatch* runs = nullptr;

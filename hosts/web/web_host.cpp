@@ -30,10 +30,10 @@ EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
 
 }  // namespace
 
-WebHost::WebHost(const Replay& replay, TraceSink* trace)
+WebHost::WebHost(Replay replay, TraceSink* trace)
     : recorder_(nullptr),
       journal_(
-          replay, &recorder_, [] { return Now() / 1000; },
+          std::move(replay), &recorder_, [] { return Now() / 1000; },
           // After the replay the page takes over, from the activation the replay left.
           [this] {
               live_input_ = true;

@@ -13,8 +13,9 @@
 
 class WebHost final : public Host {
   public:
-    // The replay (may be empty) and the trace (nullptr: none) must outlive the host.
-    WebHost(const Replay& replay, TraceSink* trace);
+    // The replay (may be empty) is played and let go; the trace (nullptr: none) must outlive
+    // the host.
+    WebHost(Replay replay, TraceSink* trace);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowShown() override;

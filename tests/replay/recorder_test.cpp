@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/platform_calls.h"
 #include "replay/json_trace.h"
 #include "replay/recorder.h"
+#include "tests/support/case_name.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch_folder.h"
 

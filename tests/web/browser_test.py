@@ -158,9 +158,12 @@ def main():
         example = os.path.join(source, 'tests/game/examples/start-and-climb.replay')
         with open(example) as file:
             events = ''.join(line for line in file if 'close' not in line)
+        # Comment lines make the file many pieces of the page's reading: every piece counts.
+        padding = '# a comment that every reader skips\n' * 20000
+        header, body = events.split('\n', 1)
         without_close = os.path.join(scratch, 'climb.replay')
         with open(without_close, 'w') as file:
-            file.write(events)
+            file.write(header + '\n' + padding + body)
         _, climb_native = run_native(events, 'climb')
         page.driver.find_element(By.ID, 'replay-file').send_keys(without_close)
         # The trace before the replay may be as long already: wait for the replay's own lines.
@@ -177,7 +180,8 @@ def main():
                 document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
                 ''', name, text)
 
-        bad = 'velkor2-replay 1\n0 keydown 300\n'
+        # The fault lies pieces in, so its line is counted across them.
+        bad = 'velkor2-replay 1\n' + padding + '0 keydown 300\n'
         with open(os.path.join(scratch, 'bad.replay'), 'w') as file:
             file.write(bad)
         refused = subprocess.run([native, '--headless', '--replay', 'bad.replay'], cwd=scratch,

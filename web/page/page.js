@@ -475,27 +475,52 @@ function toggleFullscreen() {
 }
 
 // A replay from the file picker, dropped on the page or in a link: the game starts again and
-// plays it, then the keyboard takes over.
-function playBytes(bytes, name) {
+// plays it, then the keyboard takes over. Only the latest replay opened is read on.
+let reading = 0;
+
+function playPieces(pieces, name) {
+  const mine = ++reading;
   const encodedName = new TextEncoder().encode(name + '\0');
-  const memory = Module._malloc(bytes.length + encodedName.length + 1);
-  Module.HEAPU8.set(bytes, memory);
-  Module.HEAPU8.set(encodedName, memory + bytes.length);
-  const error = Module.UTF8ToString(Module._web_play(memory, bytes.length, memory + bytes.length));
-  Module._free(memory);
-  wake();
-  if (error) {
-    setStatus('refused', error);
-  } else {
-    liveInput = false;
-    setPaused(false);
-    setStatus('playing', name);
-  }
-  canvas.focus({preventScroll: true});
+  const namePointer = Module._malloc(encodedName.length);
+  Module.HEAPU8.set(encodedName, namePointer);
+  Module._web_read_begin(namePointer);
+  Module._free(namePointer);
+  // A file goes to the game a piece at a time: the page never holds it whole.
+  const feed = piece => {
+    const memory = Module._malloc(piece.length);
+    Module.HEAPU8.set(piece, memory);
+    const fed = Module._web_read_piece(memory, piece.length);
+    Module._free(memory);
+    return fed;
+  };
+  const end = () => {
+    const error = Module.UTF8ToString(Module._web_read_end());
+    wake();
+    if (error) {
+      setStatus('refused', error);
+    } else {
+      liveInput = false;
+      setPaused(false);
+      setStatus('playing', name);
+    }
+    canvas.focus({preventScroll: true});
+  };
+  const next = () => pieces.read().then(({done, value}) => {
+    if (mine !== reading) return;
+    if (!done && feed(value)) return next();
+    // At a fault the rest is not read: the end tells the line at fault.
+    if (!done) pieces.cancel().catch(() => {});
+    end();
+  });
+  return next();
+}
+
+function playBytes(bytes, name) {
+  return playPieces(new Blob([bytes]).stream().getReader(), name);
 }
 
 function play(file) {
-  file.arrayBuffer().then(buffer => playBytes(new Uint8Array(buffer), file.name));
+  playPieces(file.stream().getReader(), file.name);
 }
 
 // A shared run travels in the link's fragment, deflated and in base64url, which the browser
