@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -124,12 +126,18 @@ int main(int argc, char** argv) {
     std::printf("velkor2-records: listening on http://%s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
 
-    std::thread stopper([&server, stop_signals] {
+    // A stop before the server runs is a no-op in httplib, and a signal can come as soon as the
+    // line above is out: the stopper waits for the server to run (or for the listen to end).
+    std::atomic<bool> listen_ended{false};
+    std::thread stopper([&server, &listen_ended, stop_signals] {
         int signal_number;
         sigwait(&stop_signals, &signal_number);
+        while (!server.is_running() && !listen_ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         server.stop();
     });
     const bool served = server.listen_after_bind();
+    listen_ended = true;
     if (!served) kill(getpid(), SIGTERM);
     stopper.join();
     return served ? 0 : 1;

@@ -1,5 +1,8 @@
 #include "hosts/gtk/records_screen.h"
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <utility>
@@ -79,7 +82,7 @@ void RecordsScreen::Close() {
 bool RecordsScreen::TakeKey(guint keyval, GtkWindow* parent) {
     if (!open_) return false;
     // While a best plays in its own window, this one waits for it.
-    if (watching_ != 0) return true;
+    if (StillWatching()) return true;
     const bool asked = std::exchange(delete_asked_, false);
     if (asked) said_.clear();
     if (keyval == GDK_KEY_Escape || keyval == GDK_KEY_F9) {
@@ -125,16 +128,32 @@ void RecordsScreen::Watch(GtkWindow*) {
     watch_source_ = g_child_watch_add(watching_, OnWatchEnded, this);
 }
 
-void RecordsScreen::OnWatchEnded(GPid child, gint, gpointer self) {
+void RecordsScreen::OnWatchEnded(GPid, gint, gpointer self) {
     auto* screen = static_cast<RecordsScreen*>(self);
-    g_spawn_close_pid(child);
-    screen->watching_ = 0;
     screen->watch_source_ = 0;
+    screen->WatchEnded();
+    screen->redraw_();
+}
+
+// GLib reaps the child on a thread of its own and tells this one later: a key pressed in
+// between, once the program is gone, would be lost.
+bool RecordsScreen::StillWatching() {
+    if (watching_ == 0) return false;
+    // Ours and unreaped, a finished child is still there to signal.
+    if (kill(watching_, 0) == 0 || errno != ESRCH) return true;
+    g_source_remove(watch_source_);
+    watch_source_ = 0;
+    WatchEnded();
+    return false;
+}
+
+void RecordsScreen::WatchEnded() {
+    g_spawn_close_pid(watching_);
+    watching_ = 0;
     // The window that played it kept its own runs in the same folder.
     std::vector<std::string> errors;
-    screen->bests_->Load(&errors);
-    screen->said_.clear();
-    screen->redraw_();
+    bests_->Load(&errors);
+    said_.clear();
 }
 
 void RecordsScreen::Export(GtkWindow* parent) {

@@ -43,6 +43,8 @@ class RecordsScreen {
     void Delete(GtkWindow* parent);
     void Submit(GtkWindow* parent);
     static void OnWatchEnded(GPid child, gint status, gpointer self);
+    bool StillWatching();
+    void WatchEnded();
 
     PersonalBests* bests_;
     std::function<HostSettings()> settings_;

@@ -5,20 +5,54 @@
 namespace {
 
 constexpr gsize ANSWER_CAP = 64 * 1024;
-constexpr guint TIMEOUT_SECONDS = 60;
 
 struct Submission {
     std::string url;
     std::string player;
     std::string replay;
     SubmissionDone done;
+    guint answer_within_seconds;
     std::string line;
 };
+
+std::string NoAnswerIn(guint seconds) {
+    return "the records service did not answer within " + std::to_string(seconds) + " s";
+}
 
 std::string Failure(const char* what, GError* error) {
     std::string line = std::string(what) + ": " + (error != nullptr ? error->message : "failed");
     if (error != nullptr) g_error_free(error);
     return line;
+}
+
+// Each blocking call is bounded by the socket's timeout, but a service that trickles bytes would
+// keep the loop going: the whole exchange is bounded as well.
+class Deadline {
+  public:
+    explicit Deadline(guint seconds)
+        : seconds_(seconds), end_(g_get_monotonic_time() + seconds * G_TIME_SPAN_SECOND) {}
+    bool Passed() const { return g_get_monotonic_time() >= end_; }
+    // What is left for the next call, at least one second (the socket's timeout unit).
+    guint Left() const {
+        const gint64 left = (end_ - g_get_monotonic_time()) / G_TIME_SPAN_SECOND;
+        return left < 1 ? 1 : static_cast<guint>(left);
+    }
+    guint Seconds() const { return seconds_; }
+    bool TimedOut(const GError* error) const {
+        return Passed() || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    }
+
+  private:
+    guint seconds_;
+    gint64 end_;
+};
+
+std::string Failure(const char* what, GError* error, const Deadline& deadline) {
+    if (error != nullptr && deadline.TimedOut(error)) {
+        g_error_free(error);
+        return NoAnswerIn(deadline.Seconds());
+    }
+    return Failure(what, error);
 }
 
 // The request over one connection, closed by the service after its answer.
@@ -39,13 +73,15 @@ std::string Post(const Submission& submission, GCancellable* cancellable) {
     g_free(player);
     g_uri_unref(uri);
 
+    const Deadline deadline(submission.answer_within_seconds);
     GSocketClient* client = g_socket_client_new();
     g_socket_client_set_tls(client, tls);
-    g_socket_client_set_timeout(client, TIMEOUT_SECONDS);
+    g_socket_client_set_timeout(client, deadline.Left());
     GSocketConnection* connection = g_socket_client_connect_to_uri(
         client, submission.url.c_str(), tls ? 443 : 80, cancellable, &error);
     g_object_unref(client);
-    if (connection == nullptr) return Failure("cannot reach the records service", error);
+    if (connection == nullptr) return Failure("cannot reach the records service", error, deadline);
+    GSocket* socket = g_socket_connection_get_socket(connection);
     GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
     std::string answer;
@@ -54,15 +90,19 @@ std::string Post(const Submission& submission, GCancellable* cancellable) {
         !g_output_stream_write_all(out, submission.replay.data(), submission.replay.size(), nullptr,
                                    cancellable, &error)) {
         g_object_unref(connection);
-        return Failure("cannot send the best", error);
+        return Failure("cannot send the best", error, deadline);
     }
     char buffer[4096];
-    gssize got;
-    while (answer.size() < ANSWER_CAP &&
-           (got = g_input_stream_read(in, buffer, sizeof buffer, cancellable, &error)) > 0)
+    gssize got = 1;  // the answer has not ended
+    while (answer.size() < ANSWER_CAP && !deadline.Passed()) {
+        g_socket_set_timeout(socket, deadline.Left());
+        got = g_input_stream_read(in, buffer, sizeof buffer, cancellable, &error);
+        if (got <= 0) break;
         answer.append(buffer, static_cast<std::size_t>(got));
+    }
     g_object_unref(connection);
-    if (error != nullptr) return Failure("no answer from the records service", error);
+    if (error != nullptr) return Failure("no answer from the records service", error, deadline);
+    if (got > 0 && answer.size() < ANSWER_CAP) return NoAnswerIn(deadline.Seconds());
 
     // "HTTP/1.1 201 Created", headers, a blank line, then the line itself.
     const std::size_t blank = answer.find("\r\n\r\n");
@@ -98,8 +138,9 @@ void Finished(GObject*, GAsyncResult* result, gpointer) {
 }  // namespace
 
 void SubmitRun(const std::string& records_url, const std::string& player, std::string replay,
-               GCancellable* cancellable, SubmissionDone done) {
-    auto* submission = new Submission{records_url, player, std::move(replay), std::move(done), ""};
+               GCancellable* cancellable, SubmissionDone done, guint answer_within_seconds) {
+    auto* submission = new Submission{
+        records_url, player, std::move(replay), std::move(done), answer_within_seconds, ""};
     GTask* task = g_task_new(nullptr, cancellable, Finished, nullptr);
     g_task_set_task_data(task, submission,
                          [](gpointer data) { delete static_cast<Submission*>(data); });

@@ -11,8 +11,13 @@
 // Called on the main loop with the line to show, unless `cancellable` was cancelled first.
 using SubmissionDone = std::function<void(const std::string& line)>;
 
+// The service verifies before it answers; past `answer_within_seconds` the line says it did not
+// answer, so a service that accepts and stays silent cannot leave the screen waiting.
+constexpr guint SUBMISSION_ANSWER_WITHIN_SECONDS = 60;
+
 void SubmitRun(const std::string& records_url, const std::string& player, std::string replay,
-               GCancellable* cancellable, SubmissionDone done);
+               GCancellable* cancellable, SubmissionDone done,
+               guint answer_within_seconds = SUBMISSION_ANSWER_WITHIN_SECONDS);
 
 // Whether `url` names a service the game can send to: http:// or https://, a host, no query.
 bool IsRecordsUrl(const std::string& url);

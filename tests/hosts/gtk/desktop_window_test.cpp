@@ -550,9 +550,13 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
     ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(watcher); }));
     Focus(window);
 
-    // A best is asked for once more before it goes.
+    // A best is asked for once more before it goes; the second key waits for the question.
+    const Picture before_asking = x_.Grab(window);
     Type({"Delete"});
-    ASSERT_TRUE(WaitUntil([&] { return ShowsRecords(x_, window); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const Picture shown = x_.Grab(window);
+        return ShowsRecords(x_, window) && !(shown == before_asking);
+    })) << "not asked";
     EXPECT_TRUE(std::filesystem::exists(best));
     Type({"Delete"});
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(best); })) << "not deleted";
