@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"the key pressed first binds, not the button after", PLAIN,
                     Then(TO_UP, {ENTER, W, PAD_B}), Settings(60, 1, false, "ja", {{"up", "w"}}),
                     true},
-        OptionsCase{"a button [keys] cannot name is not bound", PLAIN,
+        OptionsCase{"a button that has no name is not bound", PLAIN,
                     Then(TO_UP, {ENTER, PAD_PADDLE, PAD_B}), PLAIN, true},
         OptionsCase{"the window's own key is not bound", PLAIN, Then(TO_UP, {ENTER, P}), PLAIN,
                     true},
