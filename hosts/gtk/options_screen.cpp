@@ -99,33 +99,41 @@ const std::string* BoundKey(const HostSettings& settings, const char* game_key) 
     return nullptr;
 }
 
-// The names of a [keys] value but `name`, and but its keys (not a pad's buttons) when
-// `keys_too`.
-std::string Without(const std::string& names, const std::string& name, bool keys_too) {
+bool IsPadName(const std::string& name) {
+    return name.rfind("pad:", 0) == 0;
+}
+
+// The names of a [keys] value but `name`, and but every other of its kind (a key or a pad's
+// button) when `kind_too`.
+std::string Without(const std::string& names, const std::string& name, bool kind_too) {
     std::istringstream words(names);
     std::string kept;
     for (std::string word; words >> word;) {
-        if (word == name || (keys_too && word.rfind("pad:", 0) != 0)) continue;
+        if (word == name || (kind_too && IsPadName(word) == IsPadName(name))) continue;
         kept += (kept.empty() ? "" : " ") + word;
     }
     return kept;
 }
 
-// `key_name` (none when empty) becomes the one key of `game_key`, moved from another game key
-// it played, so that no key plays two; a pad's buttons bound to the game key stay.
-void Rebind(HostSettings* settings, const char* game_key, const std::string& key_name) {
+// `name` (a key, none when empty, or a pad's button) becomes the one of its kind that plays
+// `game_key`, moved from another game key it played, so that nothing plays two; what the game
+// key has of the other kind stays.
+void Rebind(HostSettings* settings, const char* game_key, const std::string& name) {
     auto& keys = settings->keys;
     bool found = false;
-    for (auto& [name, names] : keys) {
-        const bool this_one = name == game_key;
-        names = Without(names, key_name, this_one);
-        if (this_one && !key_name.empty()) names = key_name + (names.empty() ? "" : " " + names);
+    for (auto& [bound, names] : keys) {
+        const bool this_one = bound == game_key;
+        names = Without(names, name, this_one);
+        if (this_one && !name.empty()) {
+            const std::string gap = names.empty() ? "" : " ";
+            names = IsPadName(name) ? names + gap + name : name + gap + names;
+        }
         found = found || this_one;
     }
     keys.erase(std::remove_if(keys.begin(), keys.end(),
                               [](const auto& bound) { return bound.second.empty(); }),
                keys.end());
-    if (!found && !key_name.empty()) keys.emplace_back(game_key, key_name);
+    if (!found && !name.empty()) keys.emplace_back(game_key, name);
 }
 
 }  // namespace
@@ -139,6 +147,13 @@ void OptionsScreen::Open(const HostSettings& settings) {
 
 std::size_t OptionsScreen::Rows() {
     return ROW_COUNT;
+}
+
+std::size_t OptionsScreen::RowNamed(const std::string& english) {
+    return static_cast<std::size_t>(
+        std::find_if(ROWS, ROWS + ROW_COUNT,
+                     [&](const OptionRow& row) { return english == row.english; }) -
+        ROWS);
 }
 
 void OptionsScreen::Click(double y, bool forward) {
@@ -210,6 +225,17 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
     Step(step);
 }
 
+void OptionsScreen::PressButton(int button) {
+    if (!binding_) return;
+    said_.clear();
+    binding_ = false;
+    if (button < 0 || button >= PAD_BUTTONS)
+        said_ = settings_.language == "ja" ? "このボタンは割り当てられません"
+                                           : "That button cannot be bound";
+    else
+        Bind(ROWS[row_].game_key, std::string("pad:") + PAD_BUTTON_NAMES[button]);
+}
+
 void OptionsScreen::Step(int step) {
     const OptionRow& row = ROWS[row_];
     if (row.opens_records) {
@@ -221,9 +247,9 @@ void OptionsScreen::Step(int step) {
     settings_ = changed_(settings_);
 }
 
-void OptionsScreen::Bind(const char* game_key, const char* key_name) {
+void OptionsScreen::Bind(const char* game_key, const std::string& name) {
     HostSettings chosen = settings_;
-    Rebind(&chosen, game_key, key_name);
+    Rebind(&chosen, game_key, name);
     KeyBindings bindings;
     if (!bindings.Bind(chosen.keys, &said_)) return;
     settings_ = changed_(chosen);
@@ -260,7 +286,7 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
         if (row.game_key == nullptr) {
             value = row.shown(settings_);
         } else if (binding_ && i == row_) {
-            value = japanese ? "キーを押してください" : "press a key";
+            value = japanese ? "キーかボタンを押してください" : "press a key or button";
         } else {
             const std::string* bound = BoundKey(settings_, row.game_key);
             value = bound != nullptr ? *bound : "-";
