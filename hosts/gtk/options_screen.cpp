@@ -5,9 +5,8 @@
 #include <sstream>
 
 #include <gdk/gdk.h>
-#include <pango/pangocairo.h>
-
 #include "hosts/gtk/key_bindings.h"
+#include "hosts/gtk/screen_drawing.h"
 
 namespace {
 
@@ -259,34 +258,23 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
                          double height) const {
     if (!open_) return;
     cairo_save(cairo);
-    cairo_set_source_rgba(cairo, 0, 0, 0, 0.8);
-    cairo_rectangle(cairo, left, top, width, height);
-    cairo_fill(cairo);
+    DimPicture(cairo, left, top, width, height, 0.8);
 
     const bool japanese = settings_.language == "ja";
     const double line = height / (ROW_COUNT + 8);
     drawn_top_ = top;
     drawn_line_ = line;
-    PangoLayout* layout = pango_cairo_create_layout(cairo);
-    PangoFontDescription* font = pango_font_description_from_string("Sans");
-    pango_font_description_set_absolute_size(font, line * 0.55 * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    const auto text = [&](const std::string& shown, double x, double y) {
-        pango_layout_set_text(layout, shown.c_str(), -1);
-        cairo_move_to(cairo, x, y);
-        pango_cairo_show_layout(cairo, layout);
-    };
+    ScreenText text(cairo, line * 0.55);
 
     cairo_set_source_rgb(cairo, 1, 1, 1);
-    text(japanese ? "設定" : "Options", left + width * 0.08, top + line);
+    text.Write(japanese ? "設定" : "Options", left + width * 0.08, top + line);
     for (std::size_t i = 0; i < ROW_COUNT; ++i) {
         const OptionRow& row = ROWS[i];
         std::string value;
         if (row.game_key == nullptr) {
             value = row.shown(settings_);
         } else if (binding_ && i == row_) {
-            value = japanese ? "キーかボタンを押してください" : "press a key or button";
+            value = japanese ? "キーかボタンを押す" : "press a key or button";
         } else {
             const std::string* bound = BoundKey(settings_, row.game_key);
             value = bound != nullptr ? *bound : "-";
@@ -296,18 +284,17 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
             cairo_set_source_rgb(cairo, 1, 1, 0);
         else
             cairo_set_source_rgb(cairo, 1, 1, 1);
-        text(japanese ? row.japanese : row.english, left + width * 0.08, y);
-        text(value, left + width * 0.62, y);
+        text.Write(japanese ? row.japanese : row.english, left + width * 0.08, y);
+        text.Write(value, left + width * 0.62, y);
     }
     cairo_set_source_rgb(cairo, 0.7, 0.7, 0.7);
-    pango_layout_set_width(layout, static_cast<int>(width * 0.84 * PANGO_SCALE));
-    text(japanese ? "↑↓ 選ぶ　←→ 変える　Enter キー割り当て　Del 外す　Esc 閉じる"
-                  : "Up/Down choose, Left/Right change, Enter bind, Del unbind, Esc close",
-         left + width * 0.08, top + line * (ROW_COUNT + 4));
+    text.WrapAt(width * 0.84);
+    text.Write(japanese ? "↑↓ 選ぶ　←→ 変える　Enter キー割り当て　Del 外す　Esc 閉じる"
+                        : "Up/Down choose, Left/Right change, Enter bind, Del unbind, Esc close",
+               left + width * 0.08, top + line * (ROW_COUNT + 4));
     if (!said_.empty()) {
         cairo_set_source_rgb(cairo, 1, 0.5, 0.5);
-        text(said_, left + width * 0.08, top + line * (ROW_COUNT + 6));
+        text.Write(said_, left + width * 0.08, top + line * (ROW_COUNT + 6));
     }
-    g_object_unref(layout);
     cairo_restore(cairo);
 }
