@@ -35,10 +35,9 @@ std::string BestFileText(const KeptRun& run, const Replay& recording) {
 
 // Worked out here rather than with gmtime: the page's build would carry the time zone code of
 // its C library for it.
-std::string DateNow() {
-    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    const std::int64_t days = (now >= 0 ? now : now - 86399) / 86400;
-    const std::int64_t second_of_day = now - days * 86400;
+std::string UtcDate(std::int64_t seconds) {
+    const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+    const std::int64_t second_of_day = seconds - days * 86400;
     // Days since 1970-01-01 to a civil date, in eras of 400 years that begin on 1 March.
     const std::int64_t shifted = days + 719468;
     const std::int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
@@ -51,10 +50,14 @@ std::string DateNow() {
     const std::int64_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
     const std::int64_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
     const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-    char date[40];
+    char date[128];  // room for any six numbers, so that nothing is cut
     std::snprintf(
         date, sizeof date,
         "%04" PRId64 "-%02" PRId64 "-%02" PRId64 "T%02" PRId64 ":%02" PRId64 ":%02" PRId64 "Z",
         year, month, day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60);
     return date;
+}
+
+std::string DateNow() {
+    return UtcDate(static_cast<std::int64_t>(std::time(nullptr)));
 }

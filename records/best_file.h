@@ -3,6 +3,7 @@
 // records in the browser.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "records/run_result.h"
@@ -17,7 +18,8 @@ struct KeptRun {
     std::string date;  // UTC, as 2026-12-26T05:30:00Z
 };
 
-// Now, as a kept run's date.
+// A time in seconds since 1970 in UTC, as a kept run's date; and now.
+std::string UtcDate(std::int64_t seconds);
 std::string DateNow();
 // DATE LEVEL OUTCOME TICKS CLOCK fresh|continued live|played SPEED, with its newline.
 std::string RunFileLine(const KeptRun& run);
