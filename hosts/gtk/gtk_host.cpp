@@ -129,7 +129,8 @@ class GtkHost final : public Host {
     void WindowCreated(const char* title, int client_width, int client_height) override {
         window_.Open(title, client_width, client_height);
         gamepads_.emplace(
-            &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings());
+            &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings(),
+            [this](int button) { window_.PadButtonPressed(button); });
     }
 
     // Shown only now, so that it is not a white box for as long as the game loads.
