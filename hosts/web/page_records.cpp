@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/platform_calls.h"
 #include "records/best_file.h"
 #include "records/live_check.h"
 
@@ -40,7 +39,9 @@ void PageRecords::MessageHandled(const HandledMessage& handled) {
     watch_.MessageHandled(handled);
     path_.MessageHandled(handled, state_);
     TellEndedRuns();
-    if (handled.message != WM_PAINT) return;
+    // Once a paint: the ghost is drawn with the frame.
+    if (handled.paints == paints_told_) return;
+    paints_told_ = handled.paints;
     const RunResult* run = watch_.Current();
     TellRunAt(run != nullptr ? run->level : 0, run != nullptr ? static_cast<double>(run->ticks) : 0,
               state_.scroll_offset);

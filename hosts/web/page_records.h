@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "events/handled_message.h"
 #include "game/game_state.h"
@@ -29,4 +30,5 @@ class PageRecords {
     RunWatch watch_;
     GhostPath path_;  // of the run going on, or of the next
     std::size_t runs_told_ = 0;
+    std::int64_t paints_told_ = 0;
 };
