@@ -142,7 +142,8 @@ class GtkHost final : public Host {
         // plugged in before it is found at the pads' first poll all the same.
         window_.AfterFirstFrame([this] {
             gamepads_.emplace(
-                &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings());
+                &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings(),
+                [this](int button) { window_.PadButtonPressed(button); });
         });
     }
 

@@ -9,6 +9,7 @@
 
 #include "cli/printable_text.h"
 #include "hosts/gtk/run_submission.h"
+#include "hosts/gtk/screen_drawing.h"
 
 const RecordsScreen::Action RecordsScreen::ACTIONS[] = {
     {"Watch", GDK_KEY_Return, "Enter", &RecordsScreen::Watch},
@@ -218,9 +219,7 @@ void RecordsScreen::Draw(cairo_t* cairo, double left, double top, double width,
                          double height) const {
     if (!open_) return;
     cairo_save(cairo);
-    cairo_set_source_rgba(cairo, 0, 0, 0.1, 0.85);
-    cairo_rectangle(cairo, left, top, width, height);
-    cairo_fill(cairo);
+    DimPicture(cairo, left, top, width, height, 0.85);
     cairo_rectangle(cairo, left, top, width, height);
     cairo_clip(cairo);
     // Thirty lines fill the picture: three bests, their actions, twenty runs and headings.
