@@ -29,13 +29,9 @@ void DrawNote(cairo_t* cairo, const std::string& note, double left, double top, 
               double height) {
     const double band = height / 12;
     DimPicture(cairo, left, top, width, band, 0.7);
-    cairo_select_font_face(cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cairo, band * 0.55);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cairo, note.c_str(), &extents);
+    ScreenText text(cairo, band * 0.55, true);
     cairo_set_source_rgb(cairo, 1, 0.85, 0.2);
-    cairo_move_to(cairo, left + (width - extents.width) / 2, top + band * 0.7);
-    cairo_show_text(cairo, note.c_str());
+    text.Write(note, left + (width - text.Width(note)) / 2, top + band * 0.2);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ void DimPicture(cairo_t* cairo, double left, double top, double width, double he
     cairo_fill(cairo);
 }
 
-ScreenText::ScreenText(cairo_t* cairo, double size)
+ScreenText::ScreenText(cairo_t* cairo, double size, bool bold)
     : cairo_(cairo), layout_(pango_cairo_create_layout(cairo)) {
-    PangoFontDescription* font = pango_font_description_from_string("Sans");
+    PangoFontDescription* font = pango_font_description_from_string(bold ? "Sans Bold" : "Sans");
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
     pango_layout_set_font_description(layout_, font);
     pango_font_description_free(font);

@@ -12,7 +12,7 @@ void DimPicture(cairo_t* cairo, double left, double top, double width, double he
 class ScreenText {
   public:
     // Letters `size` pixels high.
-    ScreenText(cairo_t* cairo, double size);
+    ScreenText(cairo_t* cairo, double size, bool bold = false);
     ~ScreenText();
     ScreenText(const ScreenText&) = delete;
     ScreenText& operator=(const ScreenText&) = delete;
