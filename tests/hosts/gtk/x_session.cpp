@@ -95,9 +95,11 @@ bool XSession::Start(std::string* error) {
         dup2(quiet, STDERR_FILENO);
         // Large enough for the window at --scale 2. Without -noreset the server resets each
         // time its last client leaves, and drops a client still connecting then (the game
-        // while xdotool polls for its window): "cannot open the display".
+        // while xdotool polls for its window): "cannot open the display". Without -r a key
+        // that a loaded machine holds past the repeat delay, between xdotool's press and
+        // release, comes again: Alt+Return or F11 twice, back where it was.
         ExecProgram({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24",
-                     "-nolisten", "tcp", "-noreset"});
+                     "-nolisten", "tcp", "-noreset", "-r"});
     }
     close(ready[1]);
     std::string number;
