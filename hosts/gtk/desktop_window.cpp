@@ -192,6 +192,12 @@ void DesktopWindow::PressOnOptions(const GdkEventKey* event) {
     AfterOptions();
 }
 
+void DesktopWindow::PadButtonPressed(int button) {
+    if (!screens_.Options().IsOpen()) return;
+    screens_.Options().PressButton(button);
+    AfterOptions();
+}
+
 // The options screen may have closed, or left for the records.
 void DesktopWindow::AfterOptions() {
     if (screens_.Options().TakeRecordsAsked()) screens_.Records().Open();

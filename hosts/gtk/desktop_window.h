@@ -96,6 +96,9 @@ class DesktopWindow {
     bool TakesPadKeys() const {
         return IsOpen() && TakesLiveKeys() && journal_->ReportedActive() && !MenuOpen();
     }
+    // A pad's button went down (SDL's number of it), which the options screen may be waiting
+    // for.
+    void PadButtonPressed(int button);
 
   private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);

@@ -88,12 +88,17 @@ struct Gamepads::Pads {
         PadState state;
     };
 
-    Pads(KeyHolders* keys_to, std::function<bool()> taking, const KeyBindings* bound)
-        : keys(keys_to), taking_keys(std::move(taking)), bindings(bound) {}
+    Pads(KeyHolders* keys_to, std::function<bool()> taking, const KeyBindings* bound,
+         std::function<void(int)> told)
+        : keys(keys_to),
+          taking_keys(std::move(taking)),
+          bindings(bound),
+          pressed(std::move(told)) {}
 
     KeyHolders* keys;
     std::function<bool()> taking_keys;
     const KeyBindings* bindings;
+    std::function<void(int)> pressed;
     bool running = false;
     std::map<SDL_JoystickID, Pad> open;
     guint poll_source = 0;
@@ -133,6 +138,8 @@ struct Gamepads::Pads {
                 if (PadState* pad = Find(event.cbutton.which);
                     pad != nullptr && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
                     pad->buttons.set(event.cbutton.button, event.cbutton.state == SDL_PRESSED);
+                    if (pressed && event.cbutton.state == SDL_PRESSED)
+                        pressed(event.cbutton.button);
                 }
                 break;
             case SDL_CONTROLLERAXISMOTION:
@@ -190,8 +197,9 @@ struct Gamepads::Pads {
     }
 };
 
-Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys, const KeyBindings* bindings)
-    : pads_(std::make_unique<Pads>(keys, std::move(taking_keys), bindings)) {
+Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys, const KeyBindings* bindings,
+                   std::function<void(int)> pressed)
+    : pads_(std::make_unique<Pads>(keys, std::move(taking_keys), bindings, std::move(pressed))) {
     // GTK owns the signals the terminal sends, and the focus: no SDL window is ever made.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");

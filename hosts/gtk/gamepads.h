@@ -14,9 +14,10 @@ class Gamepads {
   public:
     // The pads' keys go to `keys` while `taking_keys()` says the game takes them; at other
     // times they are let go. A button `bindings` binds plays its game key instead (nullptr:
-    // none bound). Polled from the GLib main loop, briskly while a pad is plugged in.
+    // none bound). Each button going down is told to `pressed` (SDL's number of it), taken by
+    // the game or not. Polled from the GLib main loop, briskly while a pad is plugged in.
     Gamepads(KeyHolders* keys, std::function<bool()> taking_keys,
-             const KeyBindings* bindings = nullptr);
+             const KeyBindings* bindings = nullptr, std::function<void(int)> pressed = nullptr);
     ~Gamepads();
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;

@@ -15,6 +15,7 @@
 #include "hosts/gtk/ghost.h"
 #include "hosts/gtk/host_settings.h"
 #include "hosts/gtk/key_bindings.h"
+#include "hosts/gtk/records_texts.h"
 #include "pacing/tick_schedule.h"
 #include "records/live_check.h"
 #include "records/personal_bests.h"
@@ -139,7 +140,8 @@ class GtkHost final : public Host {
     void WindowCreated(const char* title, int client_width, int client_height) override {
         window_.Open(title, client_width, client_height);
         gamepads_.emplace(
-            &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings());
+            &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings(),
+            [this](int button) { window_.PadButtonPressed(button); });
     }
 
     // Shown only now, so that it is not a white box for as long as the game loads.
@@ -245,8 +247,9 @@ class GtkHost final : public Host {
             if (!bests_.Record(run, recorded, &new_best, &error))
                 std::fprintf(stderr, "velkor2: %s\n", MessageText(error).c_str());
             if (new_best)
-                window_.ShowNote("New best for level " + std::to_string(run.result.level) + ": " +
-                                 std::to_string(run.result.ticks) + " ticks");
+                window_.ShowNote(RecordsSaid(
+                    RecordsText::NewBest, language_ == "ja",
+                    {std::to_string(run.result.level), std::to_string(run.result.ticks)}));
         }
     }
 

@@ -1,6 +1,6 @@
 #include "hosts/gtk/host_screens.h"
 
-#include <pango/pangocairo.h>
+#include "hosts/gtk/screen_drawing.h"
 
 namespace {
 
@@ -8,9 +8,7 @@ constexpr unsigned NOTE_SECONDS = 4;
 constexpr double GHOST_RADIUS = 7.5;  // the game's ball is 15 pixels across
 
 void DrawPauseMark(cairo_t* cairo, double left, double top, double width, double height) {
-    cairo_set_source_rgba(cairo, 0, 0, 0, 0.5);
-    cairo_rectangle(cairo, left, top, width, height);
-    cairo_fill(cairo);
+    DimPicture(cairo, left, top, width, height, 0.5);
     // Two bars, as on a player's pause button.
     const double bar_height = height / 6;
     const double bar_width = bar_height / 3;
@@ -21,33 +19,19 @@ void DrawPauseMark(cairo_t* cairo, double left, double top, double width, double
     cairo_rectangle(cairo, x + bar_width * 0.5, y, bar_width, bar_height);
     cairo_fill(cairo);
     // The way to the options from here.
-    PangoLayout* layout = pango_cairo_create_layout(cairo);
-    PangoFontDescription* font = pango_font_description_from_string("Sans");
-    pango_font_description_set_absolute_size(font, bar_height / 5 * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    pango_layout_set_text(layout, "F2: options / 設定", -1);
-    int text_width = 0;
-    pango_layout_get_pixel_size(layout, &text_width, nullptr);
-    cairo_move_to(cairo, x - text_width / 2.0, y + bar_height * 1.3);
-    pango_cairo_show_layout(cairo, layout);
-    g_object_unref(layout);
+    ScreenText text(cairo, bar_height / 5);
+    const std::string way = "F2: options / 設定";
+    text.Write(way, x - text.Width(way) / 2, y + bar_height * 1.3);
 }
 
 // A band across the top of the picture.
 void DrawNote(cairo_t* cairo, const std::string& note, double left, double top, double width,
               double height) {
     const double band = height / 12;
-    cairo_set_source_rgba(cairo, 0, 0, 0, 0.7);
-    cairo_rectangle(cairo, left, top, width, band);
-    cairo_fill(cairo);
-    cairo_select_font_face(cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cairo, band * 0.55);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cairo, note.c_str(), &extents);
+    DimPicture(cairo, left, top, width, band, 0.7);
+    ScreenText text(cairo, band * 0.55, true);
     cairo_set_source_rgb(cairo, 1, 0.85, 0.2);
-    cairo_move_to(cairo, left + (width - extents.width) / 2, top + band * 0.7);
-    cairo_show_text(cairo, note.c_str());
+    text.Write(note, left + (width - text.Width(note)) / 2, top + band * 0.2);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 
 struct Gamepads::Pads {};
 
-Gamepads::Gamepads(KeyHolders*, std::function<bool()>, const KeyBindings*) {}
+Gamepads::Gamepads(KeyHolders*, std::function<bool()>, const KeyBindings*,
+                   std::function<void(int)>) {}
 
 Gamepads::~Gamepads() = default;
 

@@ -5,9 +5,8 @@
 #include <sstream>
 
 #include <gdk/gdk.h>
-#include <pango/pangocairo.h>
-
 #include "hosts/gtk/key_bindings.h"
+#include "hosts/gtk/screen_drawing.h"
 
 namespace {
 
@@ -99,33 +98,41 @@ const std::string* BoundKey(const HostSettings& settings, const char* game_key) 
     return nullptr;
 }
 
-// The names of a [keys] value but `name`, and but its keys (not a pad's buttons) when
-// `keys_too`.
-std::string Without(const std::string& names, const std::string& name, bool keys_too) {
+bool IsPadName(const std::string& name) {
+    return name.rfind("pad:", 0) == 0;
+}
+
+// The names of a [keys] value but `name`, and but every other of its kind (a key or a pad's
+// button) when `kind_too`.
+std::string Without(const std::string& names, const std::string& name, bool kind_too) {
     std::istringstream words(names);
     std::string kept;
     for (std::string word; words >> word;) {
-        if (word == name || (keys_too && word.rfind("pad:", 0) != 0)) continue;
+        if (word == name || (kind_too && IsPadName(word) == IsPadName(name))) continue;
         kept += (kept.empty() ? "" : " ") + word;
     }
     return kept;
 }
 
-// `key_name` (none when empty) becomes the one key of `game_key`, moved from another game key
-// it played, so that no key plays two; a pad's buttons bound to the game key stay.
-void Rebind(HostSettings* settings, const char* game_key, const std::string& key_name) {
+// `name` (a key, none when empty, or a pad's button) becomes the one of its kind that plays
+// `game_key`, moved from another game key it played, so that nothing plays two; what the game
+// key has of the other kind stays.
+void Rebind(HostSettings* settings, const char* game_key, const std::string& name) {
     auto& keys = settings->keys;
     bool found = false;
-    for (auto& [name, names] : keys) {
-        const bool this_one = name == game_key;
-        names = Without(names, key_name, this_one);
-        if (this_one && !key_name.empty()) names = key_name + (names.empty() ? "" : " " + names);
+    for (auto& [bound, names] : keys) {
+        const bool this_one = bound == game_key;
+        names = Without(names, name, this_one);
+        if (this_one && !name.empty()) {
+            const std::string gap = names.empty() ? "" : " ";
+            names = IsPadName(name) ? names + gap + name : name + gap + names;
+        }
         found = found || this_one;
     }
     keys.erase(std::remove_if(keys.begin(), keys.end(),
                               [](const auto& bound) { return bound.second.empty(); }),
                keys.end());
-    if (!found && !key_name.empty()) keys.emplace_back(game_key, key_name);
+    if (!found && !name.empty()) keys.emplace_back(game_key, name);
 }
 
 }  // namespace
@@ -139,6 +146,13 @@ void OptionsScreen::Open(const HostSettings& settings) {
 
 std::size_t OptionsScreen::Rows() {
     return ROW_COUNT;
+}
+
+std::size_t OptionsScreen::RowNamed(const std::string& english) {
+    return static_cast<std::size_t>(
+        std::find_if(ROWS, ROWS + ROW_COUNT,
+                     [&](const OptionRow& row) { return english == row.english; }) -
+        ROWS);
 }
 
 void OptionsScreen::Click(double y, bool forward) {
@@ -210,6 +224,17 @@ void OptionsScreen::Press(unsigned keyval, int code, const char* key_name) {
     Step(step);
 }
 
+void OptionsScreen::PressButton(int button) {
+    if (!binding_) return;
+    said_.clear();
+    binding_ = false;
+    if (button < 0 || button >= PAD_BUTTONS)
+        said_ = settings_.language == "ja" ? "このボタンは割り当てられません"
+                                           : "That button cannot be bound";
+    else
+        Bind(ROWS[row_].game_key, std::string("pad:") + PAD_BUTTON_NAMES[button]);
+}
+
 void OptionsScreen::Step(int step) {
     const OptionRow& row = ROWS[row_];
     if (row.opens_records) {
@@ -221,9 +246,9 @@ void OptionsScreen::Step(int step) {
     settings_ = changed_(settings_);
 }
 
-void OptionsScreen::Bind(const char* game_key, const char* key_name) {
+void OptionsScreen::Bind(const char* game_key, const std::string& name) {
     HostSettings chosen = settings_;
-    Rebind(&chosen, game_key, key_name);
+    Rebind(&chosen, game_key, name);
     KeyBindings bindings;
     if (!bindings.Bind(chosen.keys, &said_)) return;
     settings_ = changed_(chosen);
@@ -233,34 +258,23 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
                          double height) const {
     if (!open_) return;
     cairo_save(cairo);
-    cairo_set_source_rgba(cairo, 0, 0, 0, 0.8);
-    cairo_rectangle(cairo, left, top, width, height);
-    cairo_fill(cairo);
+    DimPicture(cairo, left, top, width, height, 0.8);
 
     const bool japanese = settings_.language == "ja";
     const double line = height / (ROW_COUNT + 8);
     drawn_top_ = top;
     drawn_line_ = line;
-    PangoLayout* layout = pango_cairo_create_layout(cairo);
-    PangoFontDescription* font = pango_font_description_from_string("Sans");
-    pango_font_description_set_absolute_size(font, line * 0.55 * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-    const auto text = [&](const std::string& shown, double x, double y) {
-        pango_layout_set_text(layout, shown.c_str(), -1);
-        cairo_move_to(cairo, x, y);
-        pango_cairo_show_layout(cairo, layout);
-    };
+    ScreenText text(cairo, line * 0.55);
 
     cairo_set_source_rgb(cairo, 1, 1, 1);
-    text(japanese ? "設定" : "Options", left + width * 0.08, top + line);
+    text.Write(japanese ? "設定" : "Options", left + width * 0.08, top + line);
     for (std::size_t i = 0; i < ROW_COUNT; ++i) {
         const OptionRow& row = ROWS[i];
         std::string value;
         if (row.game_key == nullptr) {
             value = row.shown(settings_);
         } else if (binding_ && i == row_) {
-            value = japanese ? "キーを押してください" : "press a key";
+            value = japanese ? "キーかボタンを押す" : "press a key or button";
         } else {
             const std::string* bound = BoundKey(settings_, row.game_key);
             value = bound != nullptr ? *bound : "-";
@@ -270,18 +284,17 @@ void OptionsScreen::Draw(cairo_t* cairo, double left, double top, double width,
             cairo_set_source_rgb(cairo, 1, 1, 0);
         else
             cairo_set_source_rgb(cairo, 1, 1, 1);
-        text(japanese ? row.japanese : row.english, left + width * 0.08, y);
-        text(value, left + width * 0.62, y);
+        text.Write(japanese ? row.japanese : row.english, left + width * 0.08, y);
+        text.Write(value, left + width * 0.62, y);
     }
     cairo_set_source_rgb(cairo, 0.7, 0.7, 0.7);
-    pango_layout_set_width(layout, static_cast<int>(width * 0.84 * PANGO_SCALE));
-    text(japanese ? "↑↓ 選ぶ　←→ 変える　Enter キー割り当て　Del 外す　Esc 閉じる"
-                  : "Up/Down choose, Left/Right change, Enter bind, Del unbind, Esc close",
-         left + width * 0.08, top + line * (ROW_COUNT + 4));
+    text.WrapAt(width * 0.84);
+    text.Write(japanese ? "↑↓ 選ぶ　←→ 変える　Enter キー割り当て　Del 外す　Esc 閉じる"
+                        : "Up/Down choose, Left/Right change, Enter bind, Del unbind, Esc close",
+               left + width * 0.08, top + line * (ROW_COUNT + 4));
     if (!said_.empty()) {
         cairo_set_source_rgb(cairo, 1, 0.5, 0.5);
-        text(said_, left + width * 0.08, top + line * (ROW_COUNT + 6));
+        text.Write(said_, left + width * 0.08, top + line * (ROW_COUNT + 6));
     }
-    g_object_unref(layout);
     cairo_restore(cairo);
 }

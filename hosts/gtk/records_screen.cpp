@@ -3,28 +3,30 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <utility>
 
 #include "cli/printable_text.h"
+#include "hosts/gtk/records_texts.h"
 #include "hosts/gtk/run_submission.h"
+#include "hosts/gtk/screen_drawing.h"
 
 const RecordsScreen::Action RecordsScreen::ACTIONS[] = {
-    {"Watch", GDK_KEY_Return, "Enter", &RecordsScreen::Watch},
-    {"Export", GDK_KEY_e, "E", &RecordsScreen::Export},
-    {"Delete", GDK_KEY_Delete, "Delete", &RecordsScreen::Delete},
-    {"Submit", GDK_KEY_s, "S", &RecordsScreen::Submit},
+    {RecordsText::Watch, GDK_KEY_Return, "Enter", &RecordsScreen::Watch},
+    {RecordsText::Export, GDK_KEY_e, "E", &RecordsScreen::Export},
+    {RecordsText::Delete, GDK_KEY_Delete, "Delete", &RecordsScreen::Delete},
+    {RecordsText::Submit, GDK_KEY_s, "S", &RecordsScreen::Submit},
 };
 
 namespace {
 
 // The time a run took at the speed it was played.
-std::string Seconds(const KeptRun& run) {
-    if (run.speed == 0) return "unpaced";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(run.result.ticks) / run.speed);
-    return text;
+std::string Seconds(const KeptRun& run, bool japanese) {
+    if (run.speed == 0) return RecordsSaid(RecordsText::Unpaced, japanese);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f",
+                  static_cast<double>(run.result.ticks) / run.speed);
+    return RecordsSaid(RecordsText::Seconds, japanese, {seconds});
 }
 
 // 2026-12-26T05:30:00Z as 2026-12-26 05:30.
@@ -32,25 +34,24 @@ std::string ShortDate(const std::string& date) {
     return date.size() >= 16 ? date.substr(0, 10) + " " + date.substr(11, 5) : date;
 }
 
-std::string BestLine(int level, const std::optional<KeptRun>& best) {
-    char line[160];
-    if (!best.has_value()) {
-        std::snprintf(line, sizeof line, "Level %d   no clear yet", level);
-        return line;
-    }
-    std::snprintf(line, sizeof line, "Level %d   %s   %" PRId64 " ticks   clock %d   %s   %s",
-                  level, Seconds(*best).c_str(), best->result.ticks, best->result.clock_left,
-                  ShortDate(best->date).c_str(), best->live ? "live" : "not live");
-    return line;
+std::string BestLine(int level, const std::optional<KeptRun>& best, bool japanese) {
+    if (!best.has_value())
+        return RecordsSaid(RecordsText::NoClearYet, japanese, {std::to_string(level)});
+    return RecordsSaid(
+        RecordsText::Best, japanese,
+        {std::to_string(level), Seconds(*best, japanese), std::to_string(best->result.ticks),
+         std::to_string(best->result.clock_left), ShortDate(best->date),
+         RecordsSaid(best->live ? RecordsText::Live : RecordsText::NotLive, japanese)});
 }
 
-std::string RunLine(const KeptRun& run) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s   level %d   %s   %" PRId64 " ticks   clock %d%s%s",
-                  ShortDate(run.date).c_str(), run.result.level, OutcomeName(run.result.outcome),
-                  run.result.ticks, run.result.clock_left, run.result.fresh ? "" : "   continued",
-                  run.live ? "   live" : "");
-    return line;
+std::string RunLine(const KeptRun& run, bool japanese) {
+    const std::string gap = RecordsSaid(RecordsText::Gap, japanese);
+    return RecordsSaid(RecordsText::Run, japanese,
+                       {ShortDate(run.date), std::to_string(run.result.level),
+                        RecordsSaid(OutcomeText(run.result.outcome), japanese),
+                        std::to_string(run.result.ticks), std::to_string(run.result.clock_left),
+                        run.result.fresh ? "" : gap + RecordsSaid(RecordsText::Continued, japanese),
+                        run.live ? gap + RecordsSaid(RecordsText::Live, japanese) : ""});
 }
 
 }  // namespace
@@ -65,6 +66,7 @@ RecordsScreen::~RecordsScreen() {
 
 void RecordsScreen::Open() {
     open_ = true;
+    japanese_ = settings_().language == "ja";
     // The first level with a best, as the player most likely comes to see it.
     for (int level = 3; level >= 1; --level) {
         if (bests_->Best(level).has_value()) level_ = level;
@@ -95,7 +97,7 @@ bool RecordsScreen::TakeKey(guint keyval, GtkWindow* parent) {
     for (const Action& action : ACTIONS) {
         if (action.key != gdk_keyval_to_lower(keyval)) continue;
         if (!bests_->Best(level_).has_value()) {
-            said_ = "Level " + std::to_string(level_) + " has no best to " + action.name;
+            said_ = Said(RecordsText::NoBestTo, {std::to_string(level_), Said(action.name)});
         } else {
             delete_asked_ = asked && action.run == &RecordsScreen::Delete;
             (this->*action.run)(parent);
@@ -119,12 +121,12 @@ void RecordsScreen::Watch(GtkWindow*) {
                       G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &watching_, &failure);
     g_free(program);
     if (!started) {
-        said_ = (std::string("cannot play the best: ") +
-                 (failure != nullptr ? failure->message : "the program's path is unknown"));
+        said_ = Said(RecordsText::CannotPlay,
+                     {failure != nullptr ? failure->message : Said(RecordsText::PathUnknown)});
         if (failure != nullptr) g_error_free(failure);
         return;
     }
-    said_ = "Watching the best of level " + std::to_string(level_) + " in its own window";
+    said_ = Said(RecordsText::Watching, {std::to_string(level_)});
     watch_source_ = g_child_watch_add(watching_, OnWatchEnded, this);
 }
 
@@ -158,8 +160,9 @@ void RecordsScreen::WatchEnded() {
 
 void RecordsScreen::Export(GtkWindow* parent) {
     GtkWidget* chooser = gtk_file_chooser_dialog_new(
-        "Export the best", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel", GTK_RESPONSE_CANCEL,
-        "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+        Said(RecordsText::ExportTitle).c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+        Said(RecordsText::Cancel).c_str(), GTK_RESPONSE_CANCEL, Said(RecordsText::Save).c_str(),
+        GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
     const std::string name = "velkor2-level-" + std::to_string(level_) + ".replay";
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
@@ -167,8 +170,8 @@ void RecordsScreen::Export(GtkWindow* parent) {
         gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
         std::string error;
         if (path != nullptr)
-            said_ = (bests_->ExportBest(level_, path, &error) ? std::string("Exported to ") + path
-                                                              : error);
+            said_ = bests_->ExportBest(level_, path, &error) ? Said(RecordsText::ExportedTo, {path})
+                                                             : error;
         g_free(path);
     }
     gtk_widget_destroy(chooser);
@@ -178,31 +181,31 @@ void RecordsScreen::Delete(GtkWindow*) {
     // A best is asked for once more: its recording cannot be made again.
     if (!delete_asked_) {
         delete_asked_ = true;
-        said_ = "Press Delete again to delete the best of level " + std::to_string(level_);
+        said_ = Said(RecordsText::DeleteAgain, {std::to_string(level_)});
         return;
     }
     delete_asked_ = false;
     std::string error;
-    said_ =
-        (bests_->DeleteBest(level_, &error) ? "Deleted the best of level " + std::to_string(level_)
-                                            : error);
+    said_ = bests_->DeleteBest(level_, &error)
+                ? Said(RecordsText::Deleted, {std::to_string(level_)})
+                : error;
 }
 
 void RecordsScreen::Submit(GtkWindow*) {
     if (submitting_ != nullptr) return;
     const HostSettings settings = settings_();
     if (settings.records_url.empty()) {
-        said_ = "No records service: set records_url in " + HostSettingsPath();
+        said_ = Said(RecordsText::NoService, {HostSettingsPath()});
         return;
     }
     gchar* replay = nullptr;
     gsize size = 0;
     if (!g_file_get_contents(bests_->BestPath(level_).c_str(), &replay, &size, nullptr)) {
-        said_ = "cannot read the best of level " + std::to_string(level_);
+        said_ = Said(RecordsText::CannotRead, {std::to_string(level_)});
         return;
     }
     const std::string player = settings.player.empty() ? g_get_user_name() : settings.player;
-    said_ = "Sending the best of level " + std::to_string(level_) + " to " + settings.records_url;
+    said_ = Said(RecordsText::Sending, {std::to_string(level_), settings.records_url});
     submitting_ = g_cancellable_new();
     SubmitRun(settings.records_url, player, std::string(replay, size), submitting_,
               [this](const std::string& line) {
@@ -218,38 +221,34 @@ void RecordsScreen::Draw(cairo_t* cairo, double left, double top, double width,
                          double height) const {
     if (!open_) return;
     cairo_save(cairo);
-    cairo_set_source_rgba(cairo, 0, 0, 0.1, 0.85);
-    cairo_rectangle(cairo, left, top, width, height);
-    cairo_fill(cairo);
+    DimPicture(cairo, left, top, width, height, 0.85);
     cairo_rectangle(cairo, left, top, width, height);
     cairo_clip(cairo);
     // Thirty lines fill the picture: three bests, their actions, twenty runs and headings.
     const double line = height / 30;
-    cairo_select_font_face(cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cairo, line * 0.62);
-    double y = top + line * 1.2;
-    auto write = [&](const std::string& text, double shade) {
+    ScreenText text(cairo, line * 0.62);
+    double y = top + line * 0.4;
+    auto write = [&](const std::string& shown, double shade) {
         cairo_set_source_rgb(cairo, shade, shade, shade);
-        cairo_move_to(cairo, left + line, y);
-        cairo_show_text(cairo, text.c_str());
+        text.Write(shown, left + line, y);
         y += line;
     };
-    write("Records   (Up, Down: level; Esc: back to the game)", 1);
+    write(Said(RecordsText::Title), 1);
     for (int level = 1; level <= 3; ++level) {
         if (level == level_) {
             cairo_set_source_rgba(cairo, 1, 1, 1, 0.2);
-            cairo_rectangle(cairo, left + line * 0.5, y - line * 0.85, width - line, line);
+            cairo_rectangle(cairo, left + line * 0.5, y - line * 0.05, width - line, line);
             cairo_fill(cairo);
         }
-        write(BestLine(level, bests_->Best(level)), level == level_ ? 1 : 0.75);
+        write(BestLine(level, bests_->Best(level), japanese_), level == level_ ? 1 : 0.75);
     }
     std::string actions;
     for (const Action& action : ACTIONS)
-        actions += std::string(action.key_name) + ": " + action.name + "    ";
+        actions += Said(RecordsText::ActionKey, {action.key_name, Said(action.name)});
     write(actions, 0.9);
     write(said_, 1);
-    write("Last runs", 1);
+    write(Said(RecordsText::LastRuns), 1);
     for (const KeptRun& run : bests_->LastRuns())
-        write(RunLine(run), 0.75);
+        write(RunLine(run, japanese_), 0.75);
     cairo_restore(cairo);
 }

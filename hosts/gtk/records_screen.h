@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "hosts/gtk/host_settings.h"
+#include "hosts/gtk/records_texts.h"
 #include "records/personal_bests.h"
 
 class RecordsScreen {
@@ -29,7 +30,7 @@ class RecordsScreen {
     void Draw(cairo_t* cairo, double left, double top, double width, double height) const;
 
     struct Action {
-        const char* name;
+        RecordsText name;
         guint key;
         const char* key_name;
         void (RecordsScreen::*run)(GtkWindow* parent);
@@ -45,13 +46,17 @@ class RecordsScreen {
     static void OnWatchEnded(GPid child, gint status, gpointer self);
     bool StillWatching();
     void WatchEnded();
+    std::string Said(RecordsText text, std::initializer_list<std::string> fill = {}) const {
+        return RecordsSaid(text, japanese_, fill);
+    }
 
     PersonalBests* bests_;
     std::function<HostSettings()> settings_;
     std::function<void()> redraw_;
     GCancellable* submitting_ = nullptr;  // while a best is on its way to the service
     bool open_ = false;
-    int level_ = 1;  // whose best the actions are for
+    bool japanese_ = false;  // as the menu, from when it opened
+    int level_ = 1;          // whose best the actions are for
     bool delete_asked_ = false;
     GPid watching_ = 0;  // the program playing a best, while it plays
     guint watch_source_ = 0;

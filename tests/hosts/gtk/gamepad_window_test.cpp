@@ -15,6 +15,7 @@
 #include "tests/hosts/gtk/x_session.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch_folder.h"
+#include "winapi/client_size.h"
 
 namespace {
 
@@ -161,6 +162,55 @@ TEST_F(GamepadWindowTest, ABoundButtonPlaysItsGameKey) {
     for (const char* line : {" keydown 13\n", " keyup 13\n", " keydown 88\n", " keyup 88\n"}) {
         at = recording.find(line, at);
         ASSERT_NE(at, std::string::npos) << "no" << line << "in order in:\n" << recording;
+    }
+    ExpectRecordingReplaysTheLiveTrace();
+}
+
+// The options screen binds the next pad button pressed: while the screen is open the button
+// never reaches the game, and once it closes the button plays its new game key.
+TEST_F(GamepadWindowTest, AButtonBoundOnTheOptionsScreenPlaysItsGameKey) {
+    const std::string settings = Path(".config/velkor2/settings.ini");
+    ASSERT_TRUE(std::filesystem::create_directories(Path(".config/velkor2")));
+    std::ofstream(settings) << "[window]\nscale=1\n";
+    const Picture first_frame = HeadlessShot(VELKOR2_PROGRAM, scratch_.path, "0 shot\n");
+    pid_t game = 0;
+    const unsigned long window = LaunchRecording(&game);
+    ASSERT_NE(window, 0u);
+    // The window's client area, below the menu bar.
+    const auto client = [&] {
+        const Picture whole = x_.Grab(window);
+        return whole.Crop(0, whole.height - CLIENT_HEIGHT, CLIENT_WIDTH, CLIENT_HEIGHT);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return client() == first_frame; })) << "no first frame";
+    Pad("plug");
+    // Up's row, the fifth, waits for its binding.
+    ASSERT_TRUE(x_.Xdotool("key F2 Down Down Down Down Return"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const Picture shown = client();
+        return !shown.pixels.empty() && !(shown == first_frame);
+    })) << "no options screen";
+    // A, usually Enter, goes down until the screen has bound it.
+    ASSERT_TRUE(WaitUntil([&] {
+        Pad("button a 1");
+        Pad("button a 0");
+        return FileText(settings).find("up=pad:a\n") != std::string::npos;
+    })) << FileText(settings);
+    ASSERT_TRUE(x_.Xdotool("key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return client() == first_frame; })) << "the screen stayed open";
+    Pad("button a 1");
+    Pad("button a 0");
+    ASSERT_TRUE(x_.RequestClose(window));
+    ASSERT_EQ(WaitForExit(game, 10), 0);
+
+    const std::string recording = FileText(Path("played.replay"));
+    const std::size_t down = recording.find(" keydown 38\n");
+    ASSERT_NE(down, std::string::npos) << "A did not play up:\n" << recording;
+    EXPECT_NE(recording.find(" keyup 38\n", down), std::string::npos) << recording;
+    // A's Enter, F2, Down, Escape: none of them the game's.
+    for (const char* code : {"13", "113", "40", "27"}) {
+        EXPECT_EQ(recording.find(std::string(" keydown ") + code + "\n"), std::string::npos)
+            << code << " reached the game:\n"
+            << recording;
     }
     ExpectRecordingReplaysTheLiveTrace();
 }

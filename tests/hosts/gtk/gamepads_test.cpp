@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,10 @@ class GamepadsTest : public testing::Test {
         held_.push_back(event);
     }};
     bool taking_keys_ = true;
-    Gamepads pads_{&keys_, [this] {
-                       return taking_keys_;
+    std::vector<int> told_;  // the buttons told as they went down
+    Gamepads pads_{&keys_, [this] { return taking_keys_; }, nullptr,
+                   [this](int button) {
+                       told_.push_back(button);
                    }};
     VirtualPad pad_;  // after the pads, so that it goes before SDL does
 };
@@ -232,6 +235,23 @@ TEST_F(GamepadsTest, WhileTheGameTakesNoKeysThePadsLetGoAndPressAgainAfter) {
     // Not taking keys, with no word from the window first.
     taking_keys_ = false;
     EXPECT_EQ(Heard(), Up(RIGHT) + " " + Up(ENTER));
+}
+
+// For the options screen, which binds the next button pressed while the game is paused.
+TEST_F(GamepadsTest, EachButtonGoingDownIsToldWhetherOrNotTheGameTakesKeys) {
+    ASSERT_EQ(Heard(), "");
+    taking_keys_ = false;
+    pad_.SetButton(SDL_CONTROLLER_BUTTON_B, true);
+    SDL_PumpEvents();
+    pad_.SetButton(SDL_CONTROLLER_BUTTON_B, false);
+    pad_.SetButton(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(Heard(), "");
+    taking_keys_ = true;
+    pad_.SetButton(SDL_CONTROLLER_BUTTON_A, false);
+    pad_.SetButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    EXPECT_EQ(Heard(), Down(UP));
+    EXPECT_EQ(told_, (std::vector<int>{SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_A,
+                                       SDL_CONTROLLER_BUTTON_DPAD_UP}));
 }
 
 }  // namespace

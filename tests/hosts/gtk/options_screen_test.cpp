@@ -12,6 +12,7 @@ struct Press {
     unsigned keyval;
     int code;  // what the game would hear; 0 for the window's own keys
     const char* name;
+    int button = -1;  // a pad's button instead, by SDL's number
 };
 
 constexpr Press UP{GDK_KEY_Up, 0x26, "Up"};
@@ -24,8 +25,11 @@ constexpr Press DELETE{GDK_KEY_Delete, 0x2E, "Delete"};
 constexpr Press F2{GDK_KEY_F2, 0, "F2"};
 constexpr Press W{GDK_KEY_w, 'W', "w"};
 constexpr Press P{GDK_KEY_p, 0, "p"};
-// From the speed's row down to up's.
-const std::vector<Press> TO_UP = {DOWN, DOWN, DOWN, DOWN};
+constexpr Press PAD_A{0, 0, nullptr, 0};
+constexpr Press PAD_B{0, 0, nullptr, 1};
+constexpr Press PAD_PADDLE{0, 0, nullptr, 16};  // beyond what [keys] can name
+// From the first row down to up's.
+const std::vector<Press> TO_UP(OptionsScreen::RowNamed("Key: up"), DOWN);
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
@@ -62,8 +66,12 @@ TEST_P(OptionsScreenTest, KeysChangeTheSettings) {
         return chosen;
     });
     screen.Open(row.before);
-    for (const Press& press : row.presses)
-        screen.Press(press.keyval, press.code, press.name);
+    for (const Press& press : row.presses) {
+        if (press.button >= 0)
+            screen.PressButton(press.button);
+        else
+            screen.Press(press.keyval, press.code, press.name);
+    }
     EXPECT_EQ(heard.speed, row.after.speed);
     EXPECT_EQ(heard.scale, row.after.scale);
     EXPECT_EQ(heard.fullscreen, row.after.fullscreen);
@@ -110,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {UP, UP, UP, ENTER, W},
                     Settings(60, 1, false, "ja", {{"z", "w"}}),
                     true},
-        OptionsCase{"the last row leaves for the records screen", PLAIN, {UP, ENTER}, PLAIN, false},
+        OptionsCase{"the records row leaves for the records screen", PLAIN,
+                    Then(std::vector<Press>(OptionsScreen::RowNamed("Records"), DOWN), {ENTER}),
+                    PLAIN, false},
         OptionsCase{"Enter then a key binds it", PLAIN, Then(TO_UP, {ENTER, W}),
                     Settings(60, 1, false, "ja", {{"up", "w"}}), true},
         OptionsCase{"a key moves from the game key it played",
@@ -119,6 +129,25 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"a new key replaces the old one and keeps the pad's buttons",
                     Settings(60, 1, false, "ja", {{"up", "a pad:dpup"}}), Then(TO_UP, {ENTER, W}),
                     Settings(60, 1, false, "ja", {{"up", "w pad:dpup"}}), true},
+        OptionsCase{"Enter then a pad button binds it", PLAIN, Then(TO_UP, {ENTER, PAD_B}),
+                    Settings(60, 1, false, "ja", {{"up", "pad:b"}}), true},
+        OptionsCase{"a pad button replaces the buttons and keeps the keys",
+                    Settings(60, 1, false, "ja", {{"up", "w pad:dpup pad:y"}}),
+                    Then(TO_UP, {ENTER, PAD_B}), Settings(60, 1, false, "ja", {{"up", "w pad:b"}}),
+                    true},
+        OptionsCase{
+            "a pad button moves from the game key it played",
+            Settings(60, 1, false, "ja", {{"start", "pad:a"}, {"down", "s pad:b"}}),
+            Then(TO_UP, {ENTER, PAD_B}),
+            Settings(60, 1, false, "ja", {{"start", "pad:a"}, {"down", "s"}, {"up", "pad:b"}}),
+            true},
+        OptionsCase{"a pad button binds nothing while no row waits", PLAIN,
+                    Then(TO_UP, {PAD_A, ENTER, ESCAPE, PAD_B}), PLAIN, true},
+        OptionsCase{"the key pressed first binds, not the button after", PLAIN,
+                    Then(TO_UP, {ENTER, W, PAD_B}), Settings(60, 1, false, "ja", {{"up", "w"}}),
+                    true},
+        OptionsCase{"a button that has no name is not bound", PLAIN,
+                    Then(TO_UP, {ENTER, PAD_PADDLE, PAD_B}), PLAIN, true},
         OptionsCase{"the window's own key is not bound", PLAIN, Then(TO_UP, {ENTER, P}), PLAIN,
                     true},
         OptionsCase{"Escape while binding binds nothing and stays", PLAIN,
@@ -138,8 +167,11 @@ TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
     constexpr double HEIGHT = 660;
     // The rows and eight lines around them.
     const double line = HEIGHT / (OptionsScreen::Rows() + 8);
-    const auto row_y = [&](int row) {
-        return TOP + line * (row + 3) + line / 2;
+    const auto row_y = [&](std::size_t row) {
+        return TOP + line * (static_cast<double>(row) + 3) + line / 2;
+    };
+    const auto named_y = [&](const char* english) {
+        return row_y(OptionsScreen::RowNamed(english));
     };
     HostSettings heard = PLAIN;
     OptionsScreen screen([&](const HostSettings& chosen) {
@@ -147,7 +179,7 @@ TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
         return chosen;
     });
     screen.Open(PLAIN);
-    screen.Click(row_y(2), true);
+    screen.Click(named_y("Fullscreen"), true);
     EXPECT_FALSE(heard.fullscreen) << "a click before the screen was drawn";
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 720);
@@ -156,19 +188,18 @@ TEST(OptionsScreenClicks, ChooseAndStepTheRowUnderThePointer) {
     cairo_destroy(cairo);
     cairo_surface_destroy(surface);
 
-    screen.Click(row_y(2), true);
+    screen.Click(named_y("Fullscreen"), true);
     EXPECT_TRUE(heard.fullscreen);
-    screen.Click(row_y(0), false);
+    screen.Click(named_y("Speed (ticks a second)"), false);
     EXPECT_EQ(heard.speed, 45);
-    screen.Click(TOP + line, true);                                      // the title
-    screen.Click(row_y(static_cast<int>(OptionsScreen::Rows())), true);  // below the last row
-    screen.Click(row_y(4), true);
+    screen.Click(TOP + line, true);                    // the title
+    screen.Click(row_y(OptionsScreen::Rows()), true);  // below the last row
+    screen.Click(named_y("Key: up"), true);
     screen.Press(W.keyval, W.code, W.name);
     EXPECT_EQ(heard.keys, (Keys{{"up", "w"}}));
     EXPECT_EQ(heard.speed, 45);
     EXPECT_TRUE(heard.fullscreen);
-    // The last row leaves for the records.
-    screen.Click(row_y(static_cast<int>(OptionsScreen::Rows()) - 1), true);
+    screen.Click(named_y("Records"), true);
     EXPECT_FALSE(screen.IsOpen());
     EXPECT_TRUE(screen.TakeRecordsAsked());
 }
