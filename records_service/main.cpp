@@ -112,6 +112,9 @@ int main(int argc, char** argv) {
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(5);
+    // httplib sends a response's head and body apart: with Nagle on, the body waits for the
+    // client's delayed ACK, 40 ms on every read.
+    server.set_tcp_nodelay(true);
     ServeRecords(server, *store, jobs, gifs, web, options.service_limits);
 
     const int port = options.port == 0

@@ -23,6 +23,7 @@ extern const char* const FIND_JOB_BY_SHA;
 extern const char* const BODY_OF_JOB;
 extern const char* const INSERT_RUN;
 extern const char* const FINISH_JOB;
+extern const char* const KEEP_BEST;
 extern const char* const RUNS_OF_JOB;
 extern const char* const FIND_RUN;
 extern const char* const REPLAY_OF_RUN;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "records_service/board_cache.h"
 #include "records_service/html.h"
 #include "records_service/player_name.h"
 #include "records_service/static_files.h"
@@ -59,10 +60,6 @@ void Refuse(httplib::Response& res, int status, const std::string& reason) {
 
 std::int64_t Id(const httplib::Request& req) {
     return std::stoll(req.matches[1].str());
-}
-
-const char* BoardName(bool live) {
-    return live ? "live" : "tool";
 }
 
 json RunJson(const RunView& run) {
@@ -181,6 +178,7 @@ class WaitingSlot {
 
 void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMaker& gifs,
                   const WebFiles& web, const ServiceLimits& limits) {
+    auto boards = std::make_shared<BoardCache>(store);
     auto submits = std::make_shared<RateLimiter>(limits.submits_per_minute / 60.0,
                                                  std::max(1.0, limits.submits_per_minute / 2));
     auto reads =
@@ -276,21 +274,13 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
                    Reply(res, 200, answer);
                });
 
-    server.Get(
-        R"(/api/levels/(\d+))", [&store](const httplib::Request& req, httplib::Response& res) {
-            BoardQuery query;
-            if (!ReadBoardQuery(req, res, query)) return;
-            json entries = json::array();
-            for (const BoardEntry& entry : store.Board(query.level, query.live, query.limit))
-                entries.push_back({{"rank", entry.rank},
-                                   {"run", entry.run_id},
-                                   {"player", entry.player},
-                                   {"ticks", entry.ticks},
-                                   {"clock_left", entry.clock_left},
-                                   {"date", IsoDate(entry.created_ms)}});
-            Reply(res, 200,
-                  {{"level", query.level}, {"board", BoardName(query.live)}, {"entries", entries}});
-        });
+    server.Get(R"(/api/levels/(\d+))",
+               [boards](const httplib::Request& req, httplib::Response& res) {
+                   BoardQuery query;
+                   if (!ReadBoardQuery(req, res, query)) return;
+                   res.set_content(boards->Get(query.level, query.live, query.limit)->json,
+                                   "application/json");
+               });
 
     server.Get(R"(/api/runs/(\d{1,18}))",
                [&store](const httplib::Request& req, httplib::Response& res) {
@@ -356,17 +346,17 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
             res.set_content(Page("Run " + id, body), "text/html; charset=utf-8");
         });
 
-    server.Get(R"(/levels/(\d+))", [&store](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/levels/(\d+))", [boards](const httplib::Request& req, httplib::Response& res) {
         BoardQuery query;
         if (!ReadBoardQuery(req, res, query)) return;
         const std::string title = BoardTitle(query.level, query.live);
         res.set_content(
             Page(title, "<h1>" + title + "</h1>" +
-                            BoardTable(store.Board(query.level, query.live, query.limit))),
+                            BoardTable(boards->Get(query.level, query.live, query.limit)->entries)),
             "text/html; charset=utf-8");
     });
 
-    server.Get("/", [&store, &web](const httplib::Request&, httplib::Response& res) {
+    server.Get("/", [boards, &web](const httplib::Request&, httplib::Response& res) {
         std::string body =
             "<h1>Verified runs</h1><p>Every run here was played back by the "
             "service, which computed its result from the replay.</p>";
@@ -379,8 +369,9 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
             body += "<h2>Level " + number + "</h2>";
             for (const bool live : {true, false})
                 body += "<h3>" + std::string(live ? "Played live" : "Made by tools") + "</h3>" +
-                        BoardTable(store.Board(level, live, 10)) + "<p><a href=\"/levels/" +
-                        number + (live ? "" : "?board=tool") + "\">The whole board</a></p>";
+                        BoardTable(boards->Get(level, live, 10)->entries) +
+                        "<p><a href=\"/levels/" + number + (live ? "" : "?board=tool") +
+                        "\">The whole board</a></p>";
         }
         res.set_content(Page("Boards", body + SUBMIT_FORM), "text/html; charset=utf-8");
     });

@@ -2,9 +2,7 @@
 
 #include <condition_variable>
 #include <exception>
-#include <map>
 #include <mutex>
-#include <tuple>
 #include <vector>
 
 #include "records_service/queries.h"
@@ -153,22 +151,18 @@ class SqlStore : public Store {
         transaction.Commit();
     }
 
+    std::int64_t BoardVersion() override {
+        Lease connection(*this);
+        return Number(connection->Query(BOARD_VERSION, {}).at(0).at(0));
+    }
+
     std::vector<BoardEntry> Board(int level, bool live, int limit) override {
         Lease connection(*this);
-        const std::int64_t version = Number(connection->Query(BOARD_VERSION, {}).at(0).at(0));
-        const std::tuple<int, bool, int> key{level, live, limit};
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            const auto kept = boards_.find(key);
-            if (kept != boards_.end() && kept->second.first == version) return kept->second.second;
-        }
         std::vector<BoardEntry> board;
         for (const auto& row : connection->Query(
                  BOARD, {std::int64_t{level}, std::int64_t{live}, std::int64_t{limit}}))
-            board.push_back({Number(row[0]), Number(row[1]), Text(row[2]), Number(row[3]),
-                             Number(row[4]), Number(row[5])});
-        std::lock_guard<std::mutex> lock(mutex_);
-        boards_[key] = {version, board};
+            board.push_back({static_cast<std::int64_t>(board.size()) + 1, Number(row[0]),
+                             Text(row[1]), Number(row[2]), Number(row[3]), Number(row[4])});
         return board;
     }
 
@@ -196,6 +190,7 @@ class SqlStore : public Store {
                              {job.id, static_cast<std::int64_t>(nth), job.player, job.sha256,
                               std::int64_t{run.level}, run.outcome, run.ticks, run.clock_left,
                               std::int64_t{run.fresh}, std::int64_t{run.live}, job.submitted_ms});
+            connection.Query(KEEP_BEST, {job.id, static_cast<std::int64_t>(nth)});
         }
         connection.Query(FINISH_JOB, {job.id, verdict.refusal.empty() ? "done" : "refused",
                                       verdict.refusal, now_ms});
@@ -286,8 +281,6 @@ class SqlStore : public Store {
     std::condition_variable returned_;
     std::size_t open_ = 0;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
-    // Boards as last read, with the version of the runs they were read at.
-    std::map<std::tuple<int, bool, int>, std::pair<std::int64_t, std::vector<BoardEntry>>> boards_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -87,5 +88,9 @@ class SqliteConnection : public SqlConnection {
 }  // namespace
 
 std::unique_ptr<SqlConnection> ConnectSqlite(const std::string& path) {
+    // Counting memory takes one mutex of the whole library on every allocation: readers on
+    // their own connections would queue behind it.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     return std::make_unique<SqliteConnection>(path);
 }

@@ -78,6 +78,8 @@ class Store {
     virtual std::optional<KeptGif> GifOfRun(std::int64_t id) = 0;
     // Keeps the first GIF made of a run; another process's, made meanwhile, stays.
     virtual void KeepGif(std::int64_t id, const KeptGif& gif) = 0;
+    // Counts the verdicts that added runs, in every process on the database.
+    virtual std::int64_t BoardVersion() = 0;
     // Best fresh clear per player on one level, live or tool-made, best first.
     virtual std::vector<BoardEntry> Board(int level, bool live, int limit) = 0;
 };

@@ -4,6 +4,8 @@
 #include <memory>
 #include <sstream>
 
+#include "records_service/queries.h"
+#include "records_service/sqlite_connection.h"
 #include "records_service/store_factory.h"
 #include "tests/records_service/postgres_server.h"
 #include "tests/support/scratch_folder.h"
@@ -158,6 +160,43 @@ TEST(RecordsStoreTest, SameBytesMakeOneJobAndKeepTheFirstPlayer) {
     store.reset();
     store = OpenStore("sqlite:" + path);
     EXPECT_EQ(store->Board(1, true, 10).at(0).player, "ann");
+}
+
+// A file kept before each player's best had a table of its own ranks as it did.
+TEST(RecordsStoreTest, RunsOfAnEarlierVersionRankTheSameAfterTheMigration) {
+    ScratchFolder folder("store");
+    const std::string path = folder.path + "/records.sqlite";
+    {
+        const std::unique_ptr<SqlConnection> old = ConnectSqlite(path);
+        old->Exec("CREATE TABLE schema_version (version INTEGER NOT NULL)");
+        for (const Migration& migration : Migrations()) {
+            if (migration.version > 3) break;
+            old->Exec(InDialect(migration.sql, "INTEGER PRIMARY KEY", "BLOB"));
+            old->Query("INSERT INTO schema_version VALUES ($1)", {std::int64_t{migration.version}});
+        }
+        const std::vector<std::tuple<const char*, const char*, std::int64_t>> runs = {
+            {"ann", "clear", 120},
+            {"ann", "clear", 100},
+            {"bob", "clear", 100},
+            {"cid", "crash", 10}};
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto& [player, outcome, ticks] = runs[i];
+            const std::int64_t job = static_cast<std::int64_t>(i) + 1;
+            old->Query(
+                "INSERT INTO runs (job_id, nth, player, sha256, level, outcome, ticks, "
+                "clock_left, fresh, live, created_ms) VALUES ($1, 0, $2, 'x', 1, $3, $4, "
+                "5, 1, 1, $5)",
+                {job, std::string(player), std::string(outcome), ticks, job * 1000});
+        }
+    }
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + path);
+    std::vector<std::string> board;
+    for (const BoardEntry& entry : store->Board(1, true, 10))
+        board.push_back(std::to_string(entry.rank) + " " + entry.player + " " +
+                        std::to_string(entry.ticks));
+    EXPECT_EQ(board, (std::vector<std::string>{"1 ann 100", "2 bob 100"}));
+    EXPECT_EQ(store->FindRun(1)->rank, std::nullopt);
+    EXPECT_EQ(store->FindRun(3)->rank, 2);
 }
 
 TEST(RecordsStoreTest, JobLeftRunningIsVerifiedAfterARestart) {

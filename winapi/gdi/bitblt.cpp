@@ -62,34 +62,76 @@ void CombineSolid(std::uint32_t* to, std::uint32_t rgb, const std::uint32_t* fro
         OrRow(to, from, width);
 }
 
+// Tile rows are a few dozen words: copied in place by whole vectors, the last one overlapping
+// the one before, they skip the C library's call and its choice of method.
+constexpr int SHORT_ROW_WORDS = 64;
+
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, int width) {
+    using namespace row_operations;
+    if (width > SHORT_ROW_WORDS || width < BLOCK_WORDS) {
+        std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof *to);
+        return;
+    }
+    for (int i = 0; i < width - BLOCK_WORDS; i += BLOCK_WORDS)
+        Store(to + i, Load(from + i));
+    Store(to + width - BLOCK_WORDS, Load(from + width - BLOCK_WORDS));
+}
+
 void CombineRow(std::uint32_t* to, const std::uint32_t* from, int width, RasterOp op) {
     if (op == RasterOp::Copy)
-        std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof *to);
+        CopyRow(to, from, width);
     else if (op == RasterOp::And)
         AndRow(to, from, width);
     else
         OrRow(to, from, width);
 }
 
-void CopyRows(const SurfaceView& dest, const SurfaceView& source, const CopyRect& r, RasterOp op) {
-    const bool same = dest.rgb == source.rgb;
-    // A copy within one surface walks away from the overlap, rows as well as words.
-    const bool upwards = same && r.y > r.source_y;
+// A copy within one surface walks away from the overlap, rows as well as words.
+void CopyRowsWithin(const SurfaceView& surface, const CopyRect& r, RasterOp op) {
+    const bool upwards = r.y > r.source_y;
     for (int n = 0; n < r.height; ++n) {
         const int row = upwards ? r.height - 1 - n : n;
-        const int source_row = r.source_y + row;
-        std::uint32_t* to = dest.rgb + static_cast<std::size_t>(r.y + row) * dest.stride + r.x;
+        std::uint32_t* to =
+            surface.rgb + static_cast<std::size_t>(r.y + row) * surface.stride + r.x;
         const std::uint32_t* from =
-            source.rgb + static_cast<std::size_t>(source_row) * source.stride + r.source_x;
-        if (same && op == RasterOp::Copy)
+            surface.rgb + static_cast<std::size_t>(r.source_y + row) * surface.stride + r.source_x;
+        if (op == RasterOp::Copy)
             std::memmove(to, from, static_cast<std::size_t>(r.width) * sizeof *to);
-        else if (same)
-            CombineOverlapping(to, from, r.width, op);
-        else if (source.row_colour != nullptr && source.row_colour[source_row] != MIXED_ROW)
-            CombineSolid(to, source.row_colour[source_row], from, r.width, op);
         else
-            CombineRow(to, from, r.width, op);
+            CombineOverlapping(to, from, r.width, op);
     }
+}
+
+// One operation for every row, so that the compiler makes a loop of it alone.
+template <RasterOp OP>
+void CombineRows(const SurfaceView& dest, const SurfaceView& source, const CopyRect& r) {
+    std::uint32_t* to = dest.rgb + static_cast<std::size_t>(r.y) * dest.stride + r.x;
+    const std::uint32_t* from =
+        source.rgb + static_cast<std::size_t>(r.source_y) * source.stride + r.source_x;
+    const std::uint32_t* colour = source.row_colour;
+    if (colour == nullptr) {
+        for (int row = 0; row < r.height; ++row, to += dest.stride, from += source.stride)
+            CombineRow(to, from, r.width, OP);
+        return;
+    }
+    colour += r.source_y;
+    for (int row = 0; row < r.height; ++row, to += dest.stride, from += source.stride) {
+        if (colour[row] != MIXED_ROW)
+            CombineSolid(to, colour[row], from, r.width, OP);
+        else
+            CombineRow(to, from, r.width, OP);
+    }
+}
+
+void CopyRows(const SurfaceView& dest, const SurfaceView& source, const CopyRect& r, RasterOp op) {
+    if (dest.rgb == source.rgb)
+        CopyRowsWithin(dest, r, op);
+    else if (op == RasterOp::Copy)
+        CombineRows<RasterOp::Copy>(dest, source, r);
+    else if (op == RasterOp::And)
+        CombineRows<RasterOp::And>(dest, source, r);
+    else
+        CombineRows<RasterOp::Or>(dest, source, r);
 }
 
 bool ParseRop(DWORD rop, RasterOp* op) {

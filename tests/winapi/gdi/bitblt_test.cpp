@@ -172,6 +172,34 @@ TEST_F(BitBltTest, CopiesAreClippedToDestinationAndSource) {
     }
 }
 
+TEST_F(BitBltTest, RowsOfEveryWidthAreCopiedExactly) {
+    // Short rows are copied by whole vectors, the last overlapping the one before; every
+    // width around those steps, at an odd offset on both sides, must write its row and no more.
+    constexpr int WIDTH = 70;
+    std::vector<std::uint8_t> picture;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            picture.push_back(static_cast<std::uint8_t>((x + 3 * y) % 16));
+    HBITMAP wide_bitmap = LoadFixture(705, WIDTH, 2, picture);
+    HDC wide = CreateCompatibleDC(dest);
+    SelectObject(wide, wide_bitmap);
+    HDC row = CreateClientSurface(WIDTH + 2, 2);
+    for (int width = 1; width < WIDTH - 1; ++width) {
+        FillClientSurface(row, SENTINEL);
+        EXPECT_TRUE(BitBlt(row, 1, 0, width, 2, wide, 1, 0, SRCCOPY));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < WIDTH + 2; ++x) {
+                const bool drawn = x >= 1 && x <= width;
+                ASSERT_EQ(PixelAt(row, x, y),
+                          drawn ? VGA_PALETTE[picture[y * WIDTH + x]] : SENTINEL)
+                    << "width " << width << ": pixel " << x << "," << y;
+            }
+    }
+    DestroyClientSurface(row);
+    DeleteDC(wide);
+    DeleteObject(wide_bitmap);
+}
+
 TEST_F(BitBltTest, OverlappingCopyWithinOneSurfaceKeepsThePicture) {
     struct Case {
         int dx, dy;
