@@ -3,7 +3,6 @@
 #include "hosts/gtk/gtk_host.h"
 
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 #include <gtk/gtk.h>
@@ -62,15 +61,6 @@ GSourceFuncs TICK_TIMER_FUNCS = {nullptr, nullptr, OnTickDue, nullptr, nullptr, 
 
 std::string RecordsFolder() {
     return std::string(g_get_user_data_dir()) + "/velkor2/records";
-}
-
-std::string DateNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return date;
 }
 
 class GtkHost final : public Host {
