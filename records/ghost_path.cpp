@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "game/platform_calls.h"
+
 namespace {
 
 // The integer after "key": in a trace line; false when the line has none.
@@ -17,9 +19,22 @@ bool Field(std::string_view line, const char* key, std::int32_t* value) {
 
 }  // namespace
 
+bool GhostPath::Step(bool key, bool tick, std::int32_t started, std::int32_t crashed,
+                     std::int32_t x, std::int32_t course_y) {
+    if (ended_) return false;
+    if (!running_ && key && started == 1) {
+        running_ = true;
+        points_.push_back({x, course_y});
+    } else if (running_ && (started == 0 || crashed == 1)) {
+        ended_ = true;
+    } else if (running_ && tick) {
+        points_.push_back({x, course_y});
+    }
+    return !ended_;
+}
+
 void GhostPath::Read(std::string_view trace) {
-    points_.clear();
-    bool running = false;
+    *this = GhostPath{};
     while (!trace.empty()) {
         const std::size_t end = trace.find('\n');
         const std::string_view line = trace.substr(0, end);
@@ -33,15 +48,14 @@ void GhostPath::Read(std::string_view trace) {
         // A replay's extra timer is a game tick too, as RunWatch counts it.
         const bool tick = line.find("\"ev\":\"tick\"") != std::string_view::npos ||
                           line.find("\"ev\":\"timer\"") != std::string_view::npos;
-        if (!running && key && started == 1) {
-            running = true;
-            points_.push_back({x, y - scroll});
-        } else if (running && (started == 0 || crashed == 1)) {
-            return;
-        } else if (running && tick) {
-            points_.push_back({x, y - scroll});
-        }
+        if (!Step(key, tick, started, crashed, x, y - scroll)) return;
     }
+}
+
+void GhostPath::MessageHandled(const HandledMessage& handled, const GameState& state) {
+    // The state changes only where the trace has a line, so every message may be looked at.
+    Step(handled.message == WM_KEYDOWN, handled.message == WM_TIMER, state.game_started,
+         state.crashed, state.ball_x, state.ball_y - state.scroll_offset);
 }
 
 bool GhostPath::At(std::int64_t ticks, std::int32_t scroll_offset, int* x, int* y) const {
@@ -50,4 +64,14 @@ bool GhostPath::At(std::int64_t ticks, std::int32_t scroll_offset, int* x, int* 
     *x = point.x;
     *y = point.course_y + scroll_offset;
     return true;
+}
+
+std::vector<std::int32_t> GhostPath::Flat() const {
+    std::vector<std::int32_t> flat;
+    flat.reserve(points_.size() * 2);
+    for (const Point& point : points_) {
+        flat.push_back(point.x);
+        flat.push_back(point.course_y);
+    }
+    return flat;
 }

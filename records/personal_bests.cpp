@@ -8,11 +8,11 @@
 #include <system_error>
 
 #include "cli/output_file.h"
+#include "records/best_file.h"
 
 namespace {
 
 constexpr const char* RUNS_HEADER = "velkor2-runs 1";
-constexpr const char* BEST_NOTE = "# best ";
 constexpr RunOutcome OUTCOMES[] = {RunOutcome::Clear, RunOutcome::Crash, RunOutcome::TimeOut,
                                    RunOutcome::Reset, RunOutcome::Quit,  RunOutcome::Unfinished};
 
@@ -25,16 +25,6 @@ bool ReadText(const std::string& path, std::string* text, bool* missing) {
     bytes << file.rdbuf();
     *text = bytes.str();
     return file.good() || file.eof();
-}
-
-// DATE LEVEL OUTCOME TICKS CLOCK fresh|continued live|played SPEED
-std::string RunLine(const KeptRun& run) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%s %d %s %" PRId64 " %d %s %s %d\n", run.date.c_str(),
-                  run.result.level, OutcomeName(run.result.outcome), run.result.ticks,
-                  run.result.clock_left, run.result.fresh ? "fresh" : "continued",
-                  run.live ? "live" : "played", run.speed);
-    return line;
 }
 
 bool ParseRunLine(const std::string& line, KeptRun* run) {
@@ -63,26 +53,6 @@ bool ParseRunLine(const std::string& line, KeptRun* run) {
     run->result.fresh = fresh_word == "fresh";
     run->live = live_word == "live";
     return named;
-}
-
-// The best's own line follows the replay's header: readers take it for a comment.
-std::string BestFileText(const KeptRun& run, const Replay& recording) {
-    Replay trimmed;
-    trimmed.notes = recording.notes;
-    for (const ReplayEvent& event : recording.events) {
-        if (event.tick > run.result.last_tick) break;
-        trimmed.events.push_back(event);
-    }
-    // A replay closes once its last tick's events are in; the run's last paint needs one there,
-    // and the goal's picture is what the committed routes end with too.
-    trimmed.events.push_back(
-        {static_cast<std::uint32_t>(run.result.last_tick), {InputKind::Shot, 0}});
-    auto& times = trimmed.notes.live_times;
-    while (!times.empty() && times.back().tick > run.result.last_tick)
-        times.pop_back();
-    std::string text = FormatReplay(trimmed);
-    const std::size_t header_end = text.find('\n') + 1;
-    return text.insert(header_end, BEST_NOTE + RunLine(run));
 }
 
 bool ReadBestNote(const std::string& text, KeptRun* run, int level) {
@@ -198,7 +168,7 @@ bool PersonalBests::Record(const KeptRun& run, const Replay& recording, bool* ne
 bool PersonalBests::SaveRuns(std::string* error) const {
     std::string text = std::string(RUNS_HEADER) + "\n";
     for (const KeptRun& run : last_runs_)
-        text += RunLine(run);
+        text += RunFileLine(run);
     return WriteWhole(RunsPath(), text, error);
 }
 

@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "records/best_file.h"
 #include "records/run_result.h"
 #include "replay/replay_file.h"
 
 constexpr std::size_t LAST_RUNS_KEPT = 20;
-
-struct KeptRun {
-    RunResult result;  // where its input lay (first_tick, last_tick) is not kept
-    bool live = false;
-    int speed = 0;     // loop ticks a second it was played at; 0 unpaced
-    std::string date;  // UTC, as 2026-12-26T05:30:00Z
-};
 
 // Within a level: fewest ticks, then most clock left.
 bool Beats(const RunResult& run, const RunResult& best);

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         game = GameState{};
         surfaces = {};
         JsonTrace game_trace(game);
-        WebHost web_host(std::move(next_replay), tracing ? &game_trace : nullptr);
+        WebHost web_host(std::move(next_replay), tracing ? &game_trace : nullptr, game);
         next_replay = Replay{};
         host = &web_host;
         trace = tracing ? &game_trace : nullptr;

@@ -1,5 +1,5 @@
 // A paint of a running game against its floor, a plain copy of two full client-area frames,
-// measured in rounds that interleave the two; prints the ratio of the medians and how many
+// measured in rounds that interleave them; prints the ratios of the medians and how many
 // allocations a paint made (it should make none).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -27,17 +27,20 @@ std::size_t paint_allocations = 0;
 
 namespace {
 
-void BM_PaintFrame(benchmark::State& state) {
+// Paints of a running game mid-course with its clock still, the course moving by
+// scroll_step rows a paint (within 40 rows) or not at all.
+void PaintFrames(benchmark::State& state, int scroll_step) {
     game = GameState{};
     fake_platform.client = CreateClientSurface(CLIENT_WIDTH, CLIENT_HEIGHT);
     LoadAssets(nullptr, nullptr);
-    // Mid-scroll with the clock still: every paint draws the same full frame.
     game.game_started = 1;
     game.time_limit = 4000;
     game.scroll_offset = 500;
     game.ball_y = 400;
     const std::size_t before = Allocations();
+    int step = 0;
     for (auto _ : state) {
+        game.scroll_offset = 500 + (step++ * scroll_step) % 40;
         PaintFrame(nullptr);
         benchmark::ClobberMemory();
     }
@@ -46,7 +49,19 @@ void BM_PaintFrame(benchmark::State& state) {
     ReleaseAssets();
     DestroyClientSurface(fake_platform.client);
 }
+
+// Every paint draws the same full frame: the figure the target is set for.
+void BM_PaintFrame(benchmark::State& state) {
+    PaintFrames(state, 0);
+}
 BENCHMARK(BM_PaintFrame);
+
+// The course one row further at each paint, as in play: what a paint can keep of the frame
+// before last is less.
+void BM_PaintScrolling(benchmark::State& state) {
+    PaintFrames(state, 1);
+}
+BENCHMARK(BM_PaintScrolling);
 
 void BM_CopyTwoFrames(benchmark::State& state) {
     const std::size_t frame = std::size_t{CLIENT_WIDTH} * CLIENT_HEIGHT;
@@ -101,12 +116,16 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double paint = reporter.Time("BM_PaintFrame");
+    const double scrolling = reporter.Time("BM_PaintScrolling");
     const double floor = reporter.Time("BM_CopyTwoFrames");
     if (paint > 0 && floor > 0)
         std::printf(
             "paint %.1f us, two-frame copy %.1f us: paint / copy %.2f (target: at most "
             "%.1f)\n",
             paint / 1000, floor / 1000, paint / floor, TARGET_RATIO);
+    if (scrolling > 0 && floor > 0)
+        std::printf("scrolling paint %.1f us: scrolling paint / copy %.2f\n", scrolling / 1000,
+                    scrolling / floor);
     if (paints > 0)
         std::printf("allocations in %zu paints: %zu (target: none)\n", paints, paint_allocations);
     benchmark::Shutdown();

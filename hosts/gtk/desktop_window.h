@@ -47,6 +47,9 @@ class DesktopWindow {
         picture_.Present(pixels, width, height);
     }
 
+    // Runs `then` once, soon after the first picture is drawn.
+    void AfterFirstFrame(std::function<void()> then) { picture_.AfterFirstFrame(std::move(then)); }
+
     // While a pop-up of the menu is open, or the menu bar has a selected entry.
     bool MenuOpen() const { return menu_.IsOpen(); }
 

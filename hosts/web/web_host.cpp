@@ -30,7 +30,7 @@ EM_JS(void, TellPageLiveInput, (), { Module.velkor2LiveInput(); });
 
 }  // namespace
 
-WebHost::WebHost(Replay replay, TraceSink* trace)
+WebHost::WebHost(Replay replay, TraceSink* trace, const GameState& state)
     : recorder_(nullptr),
       journal_(
           std::move(replay), &recorder_, [] { return Now() / 1000; },
@@ -41,7 +41,8 @@ WebHost::WebHost(Replay replay, TraceSink* trace)
               PageActive(PageHasFocus() != 0);
           }),
       schedule_(DEFAULT_TICKS_PER_SECOND, MICROSECONDS, Now()),
-      trace_(trace) {
+      trace_(trace),
+      records_(state, recorder_, DEFAULT_TICKS_PER_SECOND) {
     recorder_.DescribeHost("web", DEFAULT_TICKS_PER_SECOND);
 }
 
@@ -55,6 +56,7 @@ void WebHost::WindowShown() {
 
 void WebHost::WindowDestroyed() {
     journal_.WindowGone();
+    records_.GameEnded();
 }
 
 void WebHost::AddLive(const InputEvent& event) {
@@ -101,4 +103,5 @@ void WebHost::PaintEnded(HDC client_surface) {
 void WebHost::MessageHandled(const HandledMessage& handled) {
     // The page keeps its trace in memory, where a write cannot fail.
     if (trace_ != nullptr) trace_->Write(handled);
+    records_.MessageHandled(handled);
 }

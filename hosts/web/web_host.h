@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "game/game_state.h"
+#include "hosts/web/page_records.h"
 #include "pacing/tick_schedule.h"
 #include "replay/input_journal.h"
 #include "replay/recorder.h"
@@ -13,9 +15,9 @@
 
 class WebHost final : public Host {
   public:
-    // The replay (may be empty) is played and let go; the trace (nullptr: none) must outlive
-    // the host.
-    WebHost(Replay replay, TraceSink* trace);
+    // The replay (may be empty) is played and let go; the trace (nullptr: none) and the game's
+    // state must outlive the host.
+    WebHost(Replay replay, TraceSink* trace, const GameState& state);
 
     void WindowCreated(const char*, int, int) override {}
     void WindowShown() override;
@@ -48,4 +50,5 @@ class WebHost final : public Host {
     TickSchedule schedule_;
     int ticks_owed_ = 0;
     TraceSink* trace_;
+    PageRecords records_;
 };

@@ -61,6 +61,7 @@ grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/  /' || t
 ((lintian_status == 0)) || fail "lintian finds errors or warnings"
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
 dpkg-deb -f "$deb" Depends | grep -q libgtk-3-0 || fail "no computed dependency on GTK 3"
+dpkg-deb -f "$deb" Depends | grep -q libsdl2-2.0-0 || fail "no dependency on SDL 2, which the gamepads load"
 root=$work/deb
 dpkg-deb -x "$deb" "$root"
 for file in usr/games/velkor2 usr/libexec/velkor2/velkor2-window \

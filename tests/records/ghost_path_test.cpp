@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "game/platform_calls.h"
 #include "records/ghost_path.h"
+#include "replay/json_trace.h"
 
 namespace {
 
@@ -46,6 +49,42 @@ TEST(GhostPathTest, EndsAtTheCrashAndSkipsLinesThatAreNotTheTrace) {
     GhostPath none;
     none.Read("not a trace\n");
     EXPECT_TRUE(none.Empty());
+}
+
+// The page follows the run as it is played; the window reads its trace afterwards: the same
+// points either way.
+TEST(GhostPathTest, FollowingTheMessagesGivesThePathOfTheirTrace) {
+    GameState state;
+    JsonTrace trace(state);
+    GhostPath followed;
+    struct Step {
+        std::uint32_t message;
+        bool loop_tick;
+        std::int32_t started, x, y, scroll, crashed;
+    };
+    const Step steps[] = {
+        {WM_TIMER, true, 0, 1, 1, 0, 0},     {WM_KEYDOWN, false, 1, 40, 620, 0, 0},
+        {WM_PAINT, false, 1, 40, 620, 0, 0}, {WM_TIMER, true, 1, 42, 610, 2, 0},
+        {WM_KEYUP, false, 1, 42, 610, 2, 0}, {WM_TIMER, false, 1, 44, 600, 4, 0},
+        {WM_TIMER, true, 1, 46, 590, 6, 1},  {WM_KEYDOWN, false, 1, 9, 9, 0, 0},
+        {WM_TIMER, true, 1, 9, 9, 0, 0},
+    };
+    std::int64_t loop_ticks = 0;
+    for (const Step& step : steps) {
+        state.game_started = step.started;
+        state.ball_x = step.x;
+        state.ball_y = step.y;
+        state.scroll_offset = step.scroll;
+        state.crashed = step.crashed;
+        if (step.loop_tick) ++loop_ticks;
+        const HandledMessage handled{step.message, 0, step.loop_tick, loop_ticks, 0};
+        trace.Write(handled);
+        followed.MessageHandled(handled, state);
+    }
+    GhostPath read;
+    read.Read(trace.Text());
+    EXPECT_EQ(followed.Flat(), read.Flat());
+    EXPECT_EQ(followed.Flat(), (std::vector<std::int32_t>{40, 620, 42, 608, 44, 596}));
 }
 
 }  // namespace

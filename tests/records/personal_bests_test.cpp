@@ -2,9 +2,11 @@
 // holds, the last runs, and files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/personal_bests.h"
@@ -193,3 +195,17 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, testing::ValuesIn(BROKEN_FILES),
                          });
 
 }  // namespace
+
+// A kept run's date, worked out without the C library's calendar.
+TEST(UtcDateTest, NamesTheDayAndTimeInUtc) {
+    const std::pair<std::int64_t, const char*> dates[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {951782400, "2000-02-29T00:00:00Z"},   // a leap day of a year of 400
+        {1735689599, "2024-12-31T23:59:59Z"},  // the last second of a leap year
+        {4107542400, "2100-03-01T00:00:00Z"},  // 2100 has no 29 February
+        {1798263000, "2026-12-26T05:30:00Z"},
+        {-1, "1969-12-31T23:59:59Z"},
+    };
+    for (const auto& [seconds, date] : dates)
+        EXPECT_EQ(UtcDate(seconds), date) << seconds;
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The page audited as a browser's tools audit it: axe-core finds no violation on a desktop
-window or a touch phone, and Lighthouse scores it at least 95 for accessibility and best
+window (also with the records view open) or a touch phone, and Lighthouse scores it at least 95 for accessibility and best
 practices on both. Both come from the npm registry into NPM_DIR, pinned.
 
 Lighthouse's performance score is a measure of time, which a busy machine lowers: the test prints
@@ -34,14 +34,25 @@ def install():
                    check=True, timeout=600)
 
 
+# The records view open, with a best and a run in it.
+RECORDS_VIEW = '''
+  const run = {level: 1, outcome: 'clear', ticks: 1497, clock_left: 4000, fresh: true,
+               live: false, speed: 60, date: '2026-12-26T08:00:00Z'};
+  records.bests[1] = run;
+  records.runs.unshift(run);
+  document.getElementById('records-button').click();'''
+
+
 def axe(server):
     source = open(os.path.join(npm_dir, 'node_modules/axe-core/axe.min.js')).read()
-    for name, width, height, mobile in [('desktop 1366x650', 1366, 650, False),
-                                        ('phone 390x844', 390, 844, True)]:
+    for name, width, height, mobile, setup in [
+            ('desktop 1366x650', 1366, 650, False, ''),
+            ('desktop 1366x650, the records view', 1366, 650, False, RECORDS_VIEW),
+            ('phone 390x844', 390, 844, True, '')]:
         page = Browser(scratch, width, height, mobile)
         try:
             page.open(server.url)
-            page.driver.execute_script(source)
+            page.driver.execute_script(setup + source)
             violations = page.js('axe.run().then(result => result.violations.map(v => '
                                  '`${v.id}: ${v.help} (${v.nodes.map(n => n.target).join(", ")})`))')
         finally:

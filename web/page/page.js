@@ -13,6 +13,7 @@ const stage = document.getElementById('stage');
 const statusLine = document.getElementById('status');
 const pauseMark = document.getElementById('pause-mark');
 const pauseButton = document.getElementById('pause');
+const recordsView = document.getElementById('records');
 
 // The page's own texts; the game's menu is the game's, as in the window.
 const TEXTS = {
@@ -142,6 +143,7 @@ function drawFrame() {
     imagePixels[i] = 0xFF000000 | (p & 0xFF) << 16 | p & 0xFF00 | p >> 16 & 0xFF;
   }
   context.putImageData(image, 0, 0);
+  if (Module.velkor2FrameShown) Module.velkor2FrameShown();
   Module.framesShown = (Module.framesShown || 0) + 1;
   if (Module.framesShown === 1 && !openServedReplay()) openLink();
 }
@@ -251,7 +253,7 @@ let paused = false;
 let liveInput = false;
 
 function pageActive() {
-  return document.hasFocus() && !document.hidden && !paused;
+  return document.hasFocus() && !document.hidden && !paused && !recordsView.open;
 }
 
 function takingKeys() {
@@ -382,12 +384,14 @@ function menuKey(event) {
   }
 }
 
-// The window's own keys, which the game never hears: F11 or Alt+Enter, F12, P or Pause.
+// The window's own keys, which the game never hears: F11 or Alt+Enter, F12, F9, P or Pause.
 function hostKey(event) {
   if (event.key === 'F11' || event.altKey && event.key === 'Enter') {
     if (!event.repeat) toggleFullscreen();
   } else if (event.key === 'F12') {
     if (!event.repeat) savePicture();
+  } else if (event.key === 'F9') {
+    if (!event.repeat) document.getElementById('records-button').click();
   } else if (event.key === 'Pause' || /^p$/i.test(event.key) && !event.altKey && !event.ctrlKey) {
     if (!event.repeat) togglePause();
   } else {
@@ -398,7 +402,8 @@ function hostKey(event) {
 }
 
 window.addEventListener('keydown', event => {
-  if (event.target instanceof HTMLInputElement) return;  // a name being typed
+  // A name being typed, or the records view's own keys.
+  if (event.target instanceof HTMLInputElement || recordsView.open) return;
   if (event.ctrlKey && (event.key === 's' || event.key === 'o')) {
     event.preventDefault();
     if (event.key === 's') saveRecording(); else fileInput.click();

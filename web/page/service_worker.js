@@ -3,7 +3,7 @@
 'use strict';
 
 const CACHE = 'velkor2';
-const FILES = ['./', 'index.html', 'page.js', 'velkor2.js', 'velkor2.wasm', 'velkor2.svg',
+const FILES = ['./', 'index.html', 'page.js', 'records.js', 'velkor2.js', 'velkor2.wasm', 'velkor2.svg',
                'icon-192.png', 'icon-512.png', 'manifest.webmanifest'];
 
 self.addEventListener('install', event => {

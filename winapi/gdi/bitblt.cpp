@@ -183,10 +183,12 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         return TRUE;
     }
     // An opaque copy from elsewhere reads nothing of what waits beneath it.
-    if (op == RasterOp::Copy && to.rgb != from.rgb)
-        CoverPendingFills(to.rgb, r.x, r.y, r.width, r.height);
-    else
+    const bool cover = op == RasterOp::Copy && to.rgb != from.rgb &&
+                       CoverPendingFills(to.rgb, r.x, r.y, r.width, r.height);
+    if (!cover) {
         MakePendingFills(to.rgb);
+        SurfaceWritten(to.rgb, r.x, r.y, r.width, r.height);
+    }
     MakePendingFills(from.rgb);
     CopyRows(to, from, r, op);
     return TRUE;

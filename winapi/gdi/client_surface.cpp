@@ -25,6 +25,7 @@ void FillClientSurface(HDC surface, std::uint32_t rgb) {
     BeforeClientErased(surface);
     MakePendingFills(slot->pixels.rgb.data());
     std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
+    ForgetSurface(slot->pixels.rgb.data());
 }
 
 const std::uint32_t* ClientSurfacePixels(HDC surface, int* width, int* height) {

@@ -133,6 +133,7 @@ void FreeGdiObject(HGDIOBJ handle) {
     CountLive(slot->kind, -1);
     BeforeFreeing(handle);
     MakePendingFills(slot->pixels.rgb.data());
+    ForgetSurface(slot->pixels.rgb.data());
     slot->kind = GdiKind::Free;
     slot->pixels = PixelData{};
     slot->selected = nullptr;

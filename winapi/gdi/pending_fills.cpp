@@ -41,6 +41,9 @@ constexpr int MERGE_REACH = 12;
 void Add(SpanList& list, Span span) {
     for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
         const Span other = list.spans[i];
+        if (other.left <= span.left && other.top <= span.top && other.right >= span.right &&
+            other.bottom >= span.bottom)
+            return;
         const bool rows = other.top == span.top && other.bottom == span.bottom;
         const bool columns = other.left == span.left && other.right == span.right;
         if ((rows && (other.right == span.left || other.left == span.right)) ||
@@ -58,11 +61,15 @@ bool ByTop(const Span& a, const Span& b) {
     return a.top < b.top;
 }
 
+bool ByLeft(const Span& a, const Span& b) {
+    return a.left < b.left;
+}
+
 // The spans of a list sorted by top that cover the band starting at row top: those that begin
-// there join, those that ended leave.
+// there join, those that ended leave. active holds as many spans as a list.
 class ActiveSpans {
   public:
-    explicit ActiveSpans(SpanList& list) : list_(list) {
+    ActiveSpans(SpanList& list, Span* active) : list_(list), active_(active) {
         std::sort(list.spans, list.spans + list.count, ByTop);
     }
     // Their union in the band, left to right, into out; returns how many.
@@ -74,7 +81,7 @@ class ActiveSpans {
         for (; next_ < list_.count && list_.spans[next_].top <= top; ++next_)
             active_[count_++] = list_.spans[next_];
         std::copy(active_, active_ + count_, out);
-        std::sort(out, out + count_, [](const Span& a, const Span& b) { return a.left < b.left; });
+        std::sort(out, out + count_, ByLeft);
         int merged = 0;
         for (int i = 0; i < count_; ++i) {
             if (merged > 0 && out[i].left <= out[merged - 1].right)
@@ -87,9 +94,9 @@ class ActiveSpans {
 
   private:
     SpanList& list_;
+    Span* active_;
     int next_ = 0;
     int count_ = 0;
-    Span active_[CAPACITY];
 };
 
 // What of the fills no cover takes, left to right, into out; returns how many pieces.
@@ -121,26 +128,90 @@ int Edges(std::initializer_list<const SpanList*> lists, int* edges) {
     return static_cast<int>(std::unique(edges, edges + count) - edges);
 }
 
+// What the last making left on a surface: its fills less its covers hold that colour, except
+// where anything has been written since. The floor of the frame before last is mostly the
+// floor of this one, so only what differs is filled again. Two are kept: the back buffer's and
+// the buffer it trades places with.
+struct Standing {
+    const std::uint32_t* surface = nullptr;
+    int surface_width = 0;
+    std::uint32_t rgb = 0;
+    SpanList fills;
+    SpanList spoiled;  // that making's covers and every write since
+};
+
+constexpr int STANDING_SURFACES = 2;
+Standing standing[STANDING_SURFACES];
+int next_standing = 0;
+
+// Also finds an unused one, for nullptr.
+Standing* StandingOf(const std::uint32_t* surface) {
+    for (Standing& known : standing)
+        if (known.surface == surface) return &known;
+    return nullptr;
+}
+
+// The standing of the surface being made, or an empty one in its place.
+Standing& StandingToMake() {
+    Standing* known = StandingOf(pending.surface);
+    if (known == nullptr) known = StandingOf(nullptr);
+    if (known == nullptr) {
+        known = &standing[next_standing];
+        next_standing = (next_standing + 1) % STANDING_SURFACES;
+    }
+    if (known->surface != pending.surface || known->rgb != pending.rgb ||
+        known->surface_width != pending.surface_width) {
+        known->fills.count = 0;
+        known->spoiled.count = 0;
+    }
+    return *known;
+}
+
+// Kept off the stack, which is small in the browser build.
+struct Scratch {
+    int edges[8 * CAPACITY];
+    Span active[4][CAPACITY];
+    Span fill_union[CAPACITY], cover_union[CAPACITY], old_fill_union[CAPACITY],
+        spoiled_union[CAPACITY];
+    Span still[2 * CAPACITY], left_alone[3 * CAPACITY], pieces[4 * CAPACITY];
+};
+
+Scratch scratch;
+
 // Between two rows where a rectangle starts or ends the same rectangles cover every row, so
-// what to fill in a row is worked out once and filled down the band.
+// what to fill in a row is worked out once and filled down the band: what the fills take, less
+// what covers take and what still holds the colour.
 void MakeAll() {
     BeforeFillsMade(pending.surface);
-    int edges[4 * CAPACITY];
-    const int edge_count = Edges({&pending.fills, &pending.covers}, edges);
-    ActiveSpans fills(pending.fills), covers(pending.covers);
-    Span fill_union[CAPACITY], cover_union[CAPACITY], pieces[2 * CAPACITY];
+    Standing& known = StandingToMake();
+    Scratch& s = scratch;
+    const int edge_count =
+        Edges({&pending.fills, &pending.covers, &known.fills, &known.spoiled}, s.edges);
+    ActiveSpans fills(pending.fills, s.active[0]), covers(pending.covers, s.active[1]),
+        old_fills(known.fills, s.active[2]), spoiled(known.spoiled, s.active[3]);
     for (int e = 0; e + 1 < edge_count; ++e) {
-        const int top = edges[e], bottom = edges[e + 1];
-        const int fill_count = fills.Union(top, fill_union);
-        const int cover_count = covers.Union(top, cover_union);
-        const int piece_count = Uncovered(fill_union, fill_count, cover_union, cover_count, pieces);
+        const int top = s.edges[e], bottom = s.edges[e + 1];
+        const int fill_count = fills.Union(top, s.fill_union);
+        const int cover_count = covers.Union(top, s.cover_union);
+        const int still_count =
+            Uncovered(s.old_fill_union, old_fills.Union(top, s.old_fill_union), s.spoiled_union,
+                      spoiled.Union(top, s.spoiled_union), s.still);
+        std::merge(s.cover_union, s.cover_union + cover_count, s.still, s.still + still_count,
+                   s.left_alone, ByLeft);
+        const int piece_count =
+            Uncovered(s.fill_union, fill_count, s.left_alone, cover_count + still_count, s.pieces);
         for (int y = top; y < bottom; ++y) {
             std::uint32_t* row =
                 pending.surface + static_cast<std::size_t>(y) * pending.surface_width;
             for (int i = 0; i < piece_count; ++i)
-                FillRow(row + pieces[i].left, pending.rgb, pieces[i].right - pieces[i].left);
+                FillRow(row + s.pieces[i].left, pending.rgb, s.pieces[i].right - s.pieces[i].left);
         }
     }
+    known.surface = pending.surface;
+    known.surface_width = pending.surface_width;
+    known.rgb = pending.rgb;
+    known.fills = pending.fills;
+    known.spoiled = pending.covers;
     pending.fills.count = 0;
     pending.covers.count = 0;
     pending.surface = nullptr;
@@ -160,13 +231,28 @@ void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int
     Add(pending.fills, Span{x, y, x + width, y + height});
 }
 
-void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
-    if (pending.fills.count == 0 || pending.surface != surface) return;
+bool CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
+    if (pending.fills.count == 0 || pending.surface != surface) return false;
     if (pending.covers.count == CAPACITY) {
         MakeAll();
-        return;
+        return false;
     }
     Add(pending.covers, Span{x, y, x + width, y + height});
+    return true;
+}
+
+void SurfaceWritten(const std::uint32_t* surface, int x, int y, int width, int height) {
+    Standing* known = StandingOf(surface);
+    if (known == nullptr || width <= 0 || height <= 0) return;
+    if (known->spoiled.count == CAPACITY)
+        known->surface = nullptr;
+    else
+        Add(known->spoiled, Span{x, y, x + width, y + height});
+}
+
+void ForgetSurface(const std::uint32_t* surface) {
+    Standing* known = StandingOf(surface);
+    if (known != nullptr) known->surface = nullptr;
 }
 
 void MakePendingFills(const std::uint32_t* surface) {
@@ -179,8 +265,8 @@ bool PendingFillsCover(const std::uint32_t* surface, int width, int height) {
     int edges[2 * CAPACITY];
     const int edge_count = Edges({&pending.fills}, edges);
     if (edges[0] > 0 || edges[edge_count - 1] < height) return false;
-    ActiveSpans fills(pending.fills);
-    Span fill_union[CAPACITY];
+    Span active[CAPACITY], fill_union[CAPACITY];
+    ActiveSpans fills(pending.fills, active);
     for (int e = 0; e + 1 < edge_count && edges[e] < height; ++e) {
         const int count = fills.Union(edges[e], fill_union);
         if (count != 1 || fill_union[0].left > 0 || fill_union[0].right < width) return false;

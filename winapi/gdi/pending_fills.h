@@ -4,6 +4,8 @@
 // are made cannot change a pixel. An opaque copy made onto that surface meanwhile covers what
 // waits under it, which is then never written. Whatever reads that surface or writes it
 // otherwise makes them first: BitBlt, the client surface's calls and the freeing of the surface.
+// What they leave is kept too, so that the next fills on that surface write only the pixels
+// that something else has written since.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,15 @@
 void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int width, int height,
                     std::uint32_t rgb);
 // Called before an opaque copy writes that rectangle (inside the surface): what waits there
-// would be overwritten, so it is left out. Makes the fills first when it cannot keep the rectangle.
-void CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height);
+// would be overwritten, so it is left out. Makes the fills first when it cannot keep the
+// rectangle; false when it did not keep it, and the copy is then told as SurfaceWritten.
+bool CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height);
+// Every other write to a surface that fills were made on, before or as it is made: making
+// them again fills only what differs from what they left (the floor under last frame's tiles),
+// and what was written since is not what they left.
+void SurfaceWritten(const std::uint32_t* surface, int x, int y, int width, int height);
+// The surface was written whole, or freed: what fills left on it is not known any more.
+void ForgetSurface(const std::uint32_t* surface);
 // Makes the fills waiting on this surface, if any.
 void MakePendingFills(const std::uint32_t* surface);
 // Whether the fills waiting on this surface, with no copy made over them yet, cover all of it:

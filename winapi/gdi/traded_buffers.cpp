@@ -48,6 +48,7 @@ void Reclaim() {
     MakePendingFills(client->pixels.rgb.data());
     for (int y = 0; y < picture.height; ++y)
         CopyRow(picture, client->pixels, y, 0, picture.width);
+    ForgetSurface(picture.rgb.data());
 }
 
 bool Overlaps(int x, int y, int width, int height) {
@@ -94,6 +95,8 @@ bool TradeBuffers(HDC dest, HDC source, int x, int y, int width, int height, int
         CopyRow(picture, shown, row,
                 row < picture.height ? std::max(changed.left, picture.width) : changed.left,
                 changed.right);
+    SurfaceWritten(picture.rgb.data(), changed.left, changed.top, changed.right - changed.left,
+                   changed.bottom - changed.top);
     std::swap(picture.rgb, shown.rgb);
     client->view = ViewOf(shown);
     source_dc->view = ViewOf(picture);

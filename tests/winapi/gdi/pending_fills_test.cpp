@@ -83,6 +83,16 @@ class PendingFillsTest : public testing::Test {
                     << when << ": pixel " << x << "," << y;
     }
 
+    void CopyOnto(HDC to, Model& model, int x, int y, int width, int height, int source,
+                  DWORD rop) {
+        BitBlt(to, x, y, width, height, sources[source].dc, 0, 0, rop);
+        Copy(model, x, y, width, height, sources[source].picture, rop);
+    }
+    void Present(int x, int y) {
+        BitBlt(client, x, y, 32, 24, back, 0, 0, SRCCOPY);
+        Copy(client_model, x, y, 32, 24, back_model, SRCCOPY);
+    }
+
     void EraseClient(std::uint32_t rgb) {
         FillClientSurface(client, rgb);
         for (auto& pixel : client_model.pixels)
@@ -153,15 +163,6 @@ TEST_F(PendingFillsTest, PresentsAtTheOriginAmongEverythingElseLeaveWhatCopiesWo
 }
 
 TEST_F(PendingFillsTest, TheBackShownAtTheOriginKeepsItsPictureWhateverComesNext) {
-    auto copy = [this](HDC to, Model& model, int x, int y, int width, int height, int source,
-                       DWORD rop) {
-        BitBlt(to, x, y, width, height, sources[source].dc, 0, 0, rop);
-        Copy(model, x, y, width, height, sources[source].picture, rop);
-    };
-    auto present = [this](int x, int y) {
-        BitBlt(client, x, y, 32, 24, back, 0, 0, SRCCOPY);
-        Copy(client_model, x, y, 32, 24, back_model, SRCCOPY);
-    };
     const struct {
         const char* name;
         std::function<void()> after_present;
@@ -172,24 +173,24 @@ TEST_F(PendingFillsTest, TheBackShownAtTheOriginKeepsItsPictureWhateverComesNext
          }},
         {"a copy onto the client over it",
          [&] {
-             copy(client, client_model, 5, 5, 4, 4, 3, SRCCOPY);
+             CopyOnto(client, client_model, 5, 5, 4, 4, 3, SRCCOPY);
          }},
         {"a mask on the back",
          [&] {
-             copy(back, back_model, 2, 2, 4, 4, 3, SRCAND);
+             CopyOnto(back, back_model, 2, 2, 4, 4, 3, SRCAND);
          }},
         {"part of the back filled",
          [&] {
-             copy(back, back_model, 0, 0, 7, 5, 0, SRCCOPY);
+             CopyOnto(back, back_model, 0, 0, 7, 5, 0, SRCCOPY);
          }},
         {"a fill onto the client while one waits on the back",
          [&] {
-             copy(back, back_model, 0, 0, 7, 5, 0, SRCCOPY);
-             copy(client, client_model, 36, 0, 4, 9, 1, SRCCOPY);
+             CopyOnto(back, back_model, 0, 0, 7, 5, 0, SRCCOPY);
+             CopyOnto(client, client_model, 36, 0, 4, 9, 1, SRCCOPY);
          }},
         {"the back shown again",
          [&] {
-             present(0, 0);
+             Present(0, 0);
          }},
     };
     for (const auto& c : cases) {
@@ -199,13 +200,75 @@ TEST_F(PendingFillsTest, TheBackShownAtTheOriginKeepsItsPictureWhateverComesNext
         for (int frame = 0; frame < 2; ++frame) {
             for (int y = 0; y < 24; y += 4)
                 for (int x = 0; x < 32; x += 4)
-                    copy(back, back_model, x, y, 4, 4, frame == 0 ? 3 : 0, SRCCOPY);
-            copy(client, client_model, 34, 2 + frame, 4, 9, 1 - frame, SRCCOPY);
-            present(0, 0);
+                    CopyOnto(back, back_model, x, y, 4, 4, frame == 0 ? 3 : 0, SRCCOPY);
+            CopyOnto(client, client_model, 34, 2 + frame, 4, 9, 1 - frame, SRCCOPY);
+            Present(0, 0);
         }
         c.after_present();
         ExpectClient("after it");
-        present(3, 2);
+        Present(3, 2);
+        ExpectClient("after the back is shown elsewhere");
+    }
+}
+
+TEST_F(PendingFillsTest, AFloorMadeAgainFillsWhateverChangedSinceTheLastOne) {
+    // Frames of a floor, a picture that moves over it and a present at the origin: the two
+    // buffers that trade places each keep what their last floor left, which a later floor
+    // fills only where something has changed it since.
+    auto frame = [this](int n, int floor) {
+        const Model& tile = sources[floor].picture;
+        for (int y = 0; y < 24; y += tile.height)
+            for (int x = 0; x < 32; x += tile.width)
+                CopyOnto(back, back_model, x, y, tile.width, tile.height, floor, SRCCOPY);
+        CopyOnto(back, back_model, 3 * n, 2 * n, 4, 4, 3, SRCCOPY);
+        Present(0, 0);
+    };
+    const struct {
+        const char* name;
+        int floor;  // the source the floor is tiled from
+        std::function<void()> between;
+    } cases[] = {
+        {"nothing but the picture moving", 2,
+         [] {
+         }},
+        {"a mask on the back", 2,
+         [&] {
+             CopyOnto(back, back_model, 8, 8, 4, 4, 3, SRCAND);
+         }},
+        {"a picture onto the client over the back's", 2,
+         [&] {
+             CopyOnto(client, client_model, 5, 5, 4, 4, 3, SRCCOPY);
+         }},
+        {"the client erased", 2,
+         [&] {
+             EraseClient(0x00FF00);
+         }},
+        {"a floor of another colour", 2,
+         [&] {
+             frame(0, 0);
+         }},
+        {"the back freed and made again", 0,
+         [&] {
+             // Freed first, so that the new bitmap is likely to get the same memory.
+             DeleteDC(back);
+             DeleteObject(back_bitmap);
+             back_bitmap = CreateCompatibleBitmap(client, 32, 24);
+             back = CreateCompatibleDC(client);
+             SelectObject(back, back_bitmap);
+             back_model.pixels.assign(back_model.pixels.size(), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Each buffer's second floor and after: the first present carries the whole client over.
+        for (int n = 0; n < 6; ++n) {
+            frame(n, c.floor);
+            if (n == 3) c.between();
+            ExpectClient("after a frame");
+        }
+        Present(3, 2);
         ExpectClient("after the back is shown elsewhere");
     }
 }
