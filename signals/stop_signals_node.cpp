@@ -38,6 +38,8 @@ void CatchStopSignals() {
 
 void RestartInterruptedCalls() {}
 
+// Every function that can be on the stack here is named in linux/CMakeLists.txt, where the
+// turn is made possible.
 int CaughtStopSignal() {
     if (caught == 0 && ++polls % POLLS_A_TURN == 0) caught = TurnEventLoop();
     return caught;

@@ -14,19 +14,9 @@ program=${1:-build/velkor2}
 runs=${2:-10}
 presses=${3:-30}
 shift $(( $# > 3 ? 3 : $# ))
-if [ ! -x "$program" ]; then
-  echo "key_latency.sh: no program at $program (build the velkor2 target, or give its path)" >&2
-  exit 1
-fi
-command -v Xvfb >/dev/null || { echo "key_latency.sh: Xvfb is not installed" >&2; exit 1; }
-
-here=$(dirname "$0")
-work=$(mktemp -d)
-server=
-shown=
-trap 'kill $shown $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+BuildMinimalWindow
 cc -O2 -o "$work/probe" "$here/key_press_probe.c" -lX11 -lXtst
-source "$here/private_display.sh"
 
 # One run: start the window, wait for it, focus it, then the probe's presses; the run's median.
 Run() {

@@ -7,21 +7,8 @@ set -euo pipefail
 
 program=${1:-build/velkor2}
 ticks=${2:-600}
-if [ ! -x "$program" ]; then
-  echo "speed.sh: no program at $program (build the velkor2 target, or give its path)" >&2
-  exit 1
-fi
-command -v Xvfb >/dev/null || { echo "speed.sh: Xvfb is not installed" >&2; exit 1; }
-
-work=$(mktemp -d)
-display_file=$work/display
-Xvfb -displayfd 3 -screen 0 1600x1500x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || { echo "speed.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$display_file")
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+screen=1600x1500x24
+source "$(dirname "$0")/common.sh"
 
 # A run started at once, steered up and down, then Quit after the last tick.
 {

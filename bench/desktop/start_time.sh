@@ -8,20 +8,15 @@ set -euo pipefail
 
 program=${1:-build/velkor2}
 rounds=${2:-7}
-if [ ! -x "$program" ]; then
-  echo "start_time.sh: no program at $program (build the velkor2 target, or give its path)" >&2
-  exit 1
-fi
-command -v Xvfb >/dev/null || { echo "start_time.sh: Xvfb is not installed" >&2; exit 1; }
-
-here=$(dirname "$0")
-work=$(mktemp -d)
-server=
-trap 'kill $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+BuildMinimalWindow
 cc -O2 -o "$work/probe" "$here/first_frame_probe.c" -lX11
-source "$here/private_display.sh"
 
 First() { "$work/probe" "$@" | sed -n 's/^first frame \([0-9.]*\) ms$/\1/p'; }
+
+# Untimed: the server's first client pays for its GL set-up, and the files come into the cache.
+First "$program" --scale 1 >/dev/null
+First "$work/minimal" >/dev/null
 
 game=()
 minimal=()

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <map>
 
-#include <SDL.h>
 #include <glib.h>
+
+#include "hosts/gtk/sdl_calls.h"
 
 namespace {
 
@@ -69,14 +70,14 @@ Keys KeysOf(const PadState& pad, const KeyBindings* bindings) {
 }
 
 // As it stands when it is opened: a button may be held as a pad is plugged in.
-PadState StateNow(SDL_GameController* controller) {
+PadState StateNow(const SdlCalls& sdl, SDL_GameController* controller) {
     PadState pad;
     for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
-        pad.buttons.set(button, SDL_GameControllerGetButton(
+        pad.buttons.set(button, sdl.controller_button(
                                     controller, static_cast<SDL_GameControllerButton>(button)));
     }
-    pad.stick_x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
-    pad.stick_y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+    pad.stick_x = sdl.controller_axis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.stick_y = sdl.controller_axis(controller, SDL_CONTROLLER_AXIS_LEFTY);
     return pad;
 }
 
@@ -99,24 +100,25 @@ struct Gamepads::Pads {
     std::function<bool()> taking_keys;
     const KeyBindings* bindings;
     std::function<void(int)> pressed;
+    const SdlCalls* sdl = nullptr;  // while running
     bool running = false;
     std::map<SDL_JoystickID, Pad> open;
     guint poll_source = 0;
     guint poll_interval = 0;
 
     void Open(int device_index) {
-        SDL_GameController* controller = SDL_GameControllerOpen(device_index);
+        SDL_GameController* controller = sdl->controller_open(device_index);
         if (controller == nullptr) return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+        const SDL_JoystickID id = sdl->joystick_instance_id(sdl->controller_joystick(controller));
         // Told again of a pad already open (a mapping added for it): SDL counted this open.
-        if (!open.emplace(id, Pad{controller, StateNow(controller)}).second)
-            SDL_GameControllerClose(controller);
+        if (!open.emplace(id, Pad{controller, StateNow(*sdl, controller)}).second)
+            sdl->controller_close(controller);
     }
 
     void Close(SDL_JoystickID id) {
         const auto pad = open.find(id);
         if (pad == open.end()) return;
-        SDL_GameControllerClose(pad->second.controller);
+        sdl->controller_close(pad->second.controller);
         open.erase(pad);
     }
 
@@ -175,7 +177,7 @@ struct Gamepads::Pads {
     void Poll() {
         SDL_Event event;
         // Synced after each event, so that a press and release between two polls still count.
-        while (SDL_PollEvent(&event) == 1) {
+        while (sdl->poll_event(&event) == 1) {
             Handle(event);
             Sync();
         }
@@ -200,13 +202,20 @@ struct Gamepads::Pads {
 Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys, const KeyBindings* bindings,
                    std::function<void(int)> pressed)
     : pads_(std::make_unique<Pads>(keys, std::move(taking_keys), bindings, std::move(pressed))) {
-    // GTK owns the signals the terminal sends, and the focus: no SDL window is ever made.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "velkor2: no gamepads: %s\n", SDL_GetError());
+    std::string error;
+    const SdlCalls* sdl = LoadSdl(&error);
+    if (sdl == nullptr) {
+        std::fprintf(stderr, "velkor2: no gamepads: %s\n", error.c_str());
         return;
     }
+    // GTK owns the signals the terminal sends, and the focus: no SDL window is ever made.
+    sdl->set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->set_hint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (sdl->init_subsystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "velkor2: no gamepads: %s\n", sdl->get_error());
+        return;
+    }
+    pads_->sdl = sdl;
     pads_->running = true;
     pads_->SchedulePolls();
 }
@@ -214,11 +223,12 @@ Gamepads::Gamepads(KeyHolders* keys, std::function<bool()> taking_keys, const Ke
 Gamepads::~Gamepads() {
     if (!pads_->running) return;
     if (pads_->poll_source != 0) g_source_remove(pads_->poll_source);
+    const SdlCalls& sdl = *pads_->sdl;
     for (const auto& [id, pad] : pads_->open)
-        SDL_GameControllerClose(pad.controller);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        sdl.controller_close(pad.controller);
+    sdl.quit_subsystem(SDL_INIT_GAMECONTROLLER);
     // The last user of SDL in the process lets go of what SDL keeps beside its subsystems.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (sdl.was_init(SDL_INIT_EVERYTHING) == 0) sdl.quit();
 }
 
 void Gamepads::Poll() {

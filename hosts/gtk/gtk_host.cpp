@@ -129,9 +129,13 @@ class GtkHost final : public Host {
 
     void WindowCreated(const char* title, int client_width, int client_height) override {
         window_.Open(title, client_width, client_height);
-        gamepads_.emplace(
-            &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings(),
-            [this](int button) { window_.PadButtonPressed(button); });
+        // SDL's start takes milliseconds that the first frame need not wait for; a pad
+        // plugged in before it is found at the pads' first poll all the same.
+        window_.AfterFirstFrame([this] {
+            gamepads_.emplace(
+                &window_.Keys(), [this] { return window_.TakesPadKeys(); }, &window_.Bindings(),
+                [this](int button) { window_.PadButtonPressed(button); });
+        });
     }
 
     // Shown only now, so that it is not a white box for as long as the game loads.
@@ -367,6 +371,10 @@ std::string NoDisplayError() {
 std::unique_ptr<Host> CreateGtkHost(const GtkHostOptions& options, std::string* error) {
     // Without an accessibility bus GTK would warn on every start.
     g_setenv("NO_AT_BRIDGE", "1", FALSE);
+    // Pango has fontconfig read its configuration in a thread from the font map's making: made
+    // now, that overlaps the display's opening instead of holding up the menu bar's first
+    // layout.
+    pango_cairo_font_map_get_default();
     if (!gtk_init_check(nullptr, nullptr)) {
         *error = NoDisplayError();
         return nullptr;

@@ -25,6 +25,9 @@ GtkWidget* PictureView::Build(int client_width, int client_height) {
 }
 
 void PictureView::Release() {
+    if (after_first_frame_source_ != 0) g_source_remove(after_first_frame_source_);
+    after_first_frame_source_ = 0;
+    after_first_frame_ = nullptr;
     area_ = nullptr;
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
     surface_ = nullptr;
@@ -110,5 +113,18 @@ gboolean PictureView::OnDraw(GtkWidget* area, cairo_t* cairo, gpointer self) {
     view->screens_->Draw(cairo, left, top, view->client_width_ * scale,
                          view->client_height_ * scale);
     view->drawn_once_ = true;
+    if (view->surface_ != nullptr && view->after_first_frame_ &&
+        view->after_first_frame_source_ == 0) {
+        view->after_first_frame_source_ = g_idle_add(OnFirstFrameDrawn, view);
+    }
     return TRUE;
+}
+
+gboolean PictureView::OnFirstFrameDrawn(gpointer self) {
+    auto* view = static_cast<PictureView*>(self);
+    view->after_first_frame_source_ = 0;
+    std::function<void()> then = std::move(view->after_first_frame_);
+    view->after_first_frame_ = nullptr;
+    then();
+    return G_SOURCE_REMOVE;
 }

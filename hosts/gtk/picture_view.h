@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -34,6 +36,9 @@ class PictureView {
     int Width() const { return client_width_; }
     int Height() const { return client_height_; }
     bool DrawnOnce() const { return drawn_once_; }
+    // Runs `then` once from the main loop after the first picture has been drawn, when the
+    // frame is on its way to the screen.
+    void AfterFirstFrame(std::function<void()> then) { after_first_frame_ = std::move(then); }
 
     // Fullscreen, the scale it draws at is not the window's own.
     void SetFullscreen(bool fullscreen) { fullscreen_ = fullscreen; }
@@ -43,6 +48,7 @@ class PictureView {
   private:
     void ShowNow();
     static gboolean OnDraw(GtkWidget* area, cairo_t* cairo, gpointer self);
+    static gboolean OnFirstFrameDrawn(gpointer self);
 
     const HostScreens* screens_;
     GtkWidget* area_ = nullptr;
@@ -54,4 +60,6 @@ class PictureView {
     bool fullscreen_ = false;
     int windowed_scale_ = 1;
     bool drawn_once_ = false;
+    std::function<void()> after_first_frame_;
+    guint after_first_frame_source_ = 0;
 };

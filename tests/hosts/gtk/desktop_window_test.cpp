@@ -3,17 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "game/course.h"
+#include "tests/hosts/gtk/trace_stream.h"
 #include "tests/hosts/gtk/x_session.h"
 #include "tests/support/file_text.h"
 #include "tests/support/png_picture.h"
@@ -23,6 +22,7 @@
 namespace {
 
 constexpr std::uint32_t BANNER_YELLOW = 0xFFFF00;  // only the start banner has it
+constexpr const char* FOCUS_LOST = "{\"ev\":\"activate\",\"w\":0,";
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -168,39 +168,70 @@ class DesktopWindowTest : public testing::Test {
             << (on ? " not set" : " not taken off");
     }
 
-    // Types each key in turn, with time for the menu to open between them.
-    void Type(std::initializer_list<const char*> keys) {
-        for (const char* key : keys) {
-            ASSERT_TRUE(x_.Xdotool(std::string("key ") + key)) << key;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
+    // Types the keys in turn, each taken by whatever holds the keyboard as it comes.
+    void Press(const std::string& keys) { ASSERT_TRUE(x_.Xdotool("key " + keys)) << keys; }
+
+    // A key that pops a menu up; the menu's own keys wait until it holds the keyboard.
+    void OpenMenu(const std::string& key) {
+        Press(key);
+        ASSERT_TRUE(WaitUntil([&] { return x_.MenuShown(); })) << "no menu after " << key;
+    }
+
+    void QuitFromTheMenu() {
+        OpenMenu("F10");
+        Press("Down Down Return");
     }
 
     void Focus(unsigned long window) {
         ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
     }
 
-    // Down long enough for the game to steer with it.
-    void Hold(const std::string& key) {
+    // Down until the game has moved the ball with it, however long a loaded machine takes.
+    void PressUntilTheBallMoves(unsigned long window, const std::string& key) {
+        const long from = x_.Ball(window);
+        ASSERT_GE(from, 0) << "no ball to steer";
         ASSERT_TRUE(x_.Xdotool("keydown " + key));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(x_.BallMoves(window, from)) << key << " did not move the ball";
+    }
+
+    void Hold(unsigned long window, const std::string& key) {
+        PressUntilTheBallMoves(window, key);
         ASSERT_TRUE(x_.Xdotool("keyup " + key));
     }
 
-    // The game started recording and tracing; its window, 0 when none showed.
+    // The game started recording and tracing into `live_`; its window, 0 when none showed.
     unsigned long LaunchRecording(pid_t* game) {
+        live_ = std::make_unique<TraceStream>(Path("live.jsonl"));
         *game = x_.Launch(
-            {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", Path("live.jsonl")});
+            {VELKOR2_PROGRAM, "--record", Path("played.replay"), "--trace", live_->Path()});
         return x_.FindGameWindow();
     }
 
-    // The one picture F12 saved, once it is there.
+    // Once the game launched recording has heard it lost the focus (a pause or another window)
+    // `times` times in all. An inactive game writes nothing more: it is uncovered, to paint,
+    // until its trace has come out.
+    void ExpectFocusLossHeard(int times = 1) {
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::string trace = live_->Text();
+            int heard = 0;
+            for (std::size_t at = trace.find(FOCUS_LOST); at != std::string::npos;
+                 at = trace.find(FOCUS_LOST, at + 1))
+                ++heard;
+            if (heard >= times) return true;
+            x_.UncoverAll();
+            return false;
+        })) << "the game did not hear it lost the focus";
+    }
+
+    // The one picture F12 saved, once it is there under its name: it is written under a
+    // temporary one first.
     std::filesystem::path SavedPicture() {
         std::vector<std::filesystem::path> saved;
         WaitUntil([&] {
+            saved.clear();
             for (const auto& entry : std::filesystem::directory_iterator(Path("pictures")))
                 saved.push_back(entry.path());
-            return !saved.empty();
+            return saved.size() == 1 && saved[0].extension() == ".png";
         });
         EXPECT_EQ(saved.size(), 1u);
         return saved.empty() ? std::filesystem::path() : saved[0];
@@ -218,11 +249,12 @@ class DesktopWindowTest : public testing::Test {
         ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
                               "--trace", Path("replayed.jsonl")}),
                   0);
-        EXPECT_EQ(FileText(Path("live.jsonl")), FileText(Path("replayed.jsonl")))
+        EXPECT_EQ(live_->Finish(), FileText(Path("replayed.jsonl")))
             << FileText(Path("played.replay"));
     }
 
     XSession x_;
+    std::unique_ptr<TraceStream> live_;
     ScratchFolder scratch_{"desktop"};
     const std::string folder_ = scratch_.path;
 };
@@ -245,7 +277,7 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
         // Both ways out: Quit from the menu, and the close box.
         if (scale == 1) {
             Focus(window);
-            Type({"F10", "Down", "Down", "Return"});
+            QuitFromTheMenu();
         } else {
             EXPECT_TRUE(x_.RequestClose(window));
         }
@@ -260,16 +292,15 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     ASSERT_NE(window, 0u);
     Focus(window);
 
-    Type({"alt+n", "2"});
+    OpenMenu("alt+n");
+    Press("2");
     EXPECT_TRUE(GrabWhenEqual(window, level_two) == level_two)
         << "the level caption did not change";
 
-    Type({"Return"});
+    Press("Return");
     EXPECT_TRUE(RunStarted(window)) << "the run did not start";
-    ASSERT_TRUE(x_.Xdotool("keydown Up"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(x_.Xdotool("keyup Up"));
-    Type({"Left", "z", "x"});
+    Hold(window, "Up");
+    Press("Left z x");
 
     // Another application, over the game, takes the focus; it goes away while the game is
     // inactive, uncovering it, and then the game gets the focus back.
@@ -280,18 +311,21 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
         other_window = x_.Output("search --onlyvisible --name '^xmessage$'");
         return !other_window.empty();
     })) << "xmessage did not appear";
-    ASSERT_TRUE(x_.Xdotool("keydown Right"));  // held as the focus goes
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PressUntilTheBallMoves(window, "Right");  // held as the focus goes
     ASSERT_TRUE(x_.Xdotool("windowfocus --sync " + other_window));
     ASSERT_TRUE(x_.Xdotool("keyup Right"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ExpectFocusLossHeard();
     kill(other, SIGTERM);
     WaitForExit(other, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Gone from the server, the game uncovered, before the focus comes back.
+    ASSERT_TRUE(WaitUntil([&] {
+        return x_.Output("search --onlyvisible --name '^xmessage$'").empty();
+    })) << "xmessage stayed";
     Focus(window);
-    Type({"Right"});
+    Press("Right");
 
-    Type({"alt+f", "s"});
+    OpenMenu("alt+f");
+    Press("s");
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
     ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
@@ -302,10 +336,10 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     EXPECT_LT(released, recording.find(" activate 0\n"))
         << "a key held as the focus left stays held:\n"
         << recording;
-    const std::string live = FileText(Path("live.jsonl"));
+    const std::string live = live_->Finish();
     EXPECT_NE(live.find("\"speed_divisor\":2"), std::string::npos);
     EXPECT_NE(live.find("\"ev\":\"key\",\"w\":38"), std::string::npos);
-    EXPECT_NE(live.find("{\"ev\":\"activate\",\"w\":0,"), std::string::npos);
+    EXPECT_NE(live.find(FOCUS_LOST), std::string::npos);
     EXPECT_EQ(live, FileText(Path("replayed.jsonl"))) << "recording:\n" << recording;
 }
 
@@ -318,7 +352,7 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
     Focus(window);
-    Type({"F10", "Down", "Down", "Return"});
+    QuitFromTheMenu();
     ASSERT_EQ(WaitForExit(game, 10), 0);
     const std::string trace = FileText(Path("live.jsonl"));
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40005,\"t\":0,"), std::string::npos)
@@ -336,7 +370,7 @@ TEST_F(DesktopWindowTest, DemoPlaysTheLevelsRouteToTheGoalThenHandsOverToTheKeyb
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(GrabWhenEqual(window, cleared) == cleared) << "the clear banner frame";
     Focus(window);
-    Type({"F10", "Down", "Down", "Return"});
+    QuitFromTheMenu();
     ASSERT_EQ(WaitForExit(game, 10), 0);
     const std::string trace = FileText(Path("live.jsonl"));
     const std::size_t goal = trace.find("\"goal_reached\":1");
@@ -350,20 +384,25 @@ TEST_F(DesktopWindowTest, DemoPlaysTheLevelsRouteToTheGoalThenHandsOverToTheKeyb
 TEST_F(DesktopWindowTest, FocusedAfterAReplayThatLeftTheGameInactiveTheGameRuns) {
     // Focus given during the replay or after it, the game must take it once the replay ends.
     WriteText(Path("inactive.replay"), "velkor2-replay 1\n30 activate 0\n");
+    TraceStream trace(Path("live.jsonl"));
     const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--replay", Path("inactive.replay"), "--record",
-                                  Path("played.replay"), "--trace", Path("live.jsonl")});
+                                  Path("played.replay"), "--trace", trace.Path()});
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     Focus(window);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    Type({"Return"});
-    EXPECT_FALSE(ShowsBanner(
-        GrabWhen(window, 1, [](const Picture& picture) { return !ShowsBanner(picture); })));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Type({"F10", "Down", "Down", "Return"});
+    // Keys during the replay are not the player's: Enter waits until the game is active again.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string text = trace.Text();
+        const std::size_t inactive = text.find(FOCUS_LOST);
+        return inactive != std::string::npos &&
+               text.find("{\"ev\":\"activate\",\"w\":1,", inactive) != std::string::npos;
+    })) << "the game did not take the focus after the replay";
+    Press("Return");
+    EXPECT_TRUE(RunStarted(window)) << "the run did not start";
+    QuitFromTheMenu();
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
-    const std::string live = FileText(Path("live.jsonl"));
+    const std::string live = trace.Finish();
     const std::size_t started = live.find("{\"ev\":\"key\",\"w\":13,");
     ASSERT_NE(started, std::string::npos) << live.substr(0, 400);
     EXPECT_NE(live.find("{\"ev\":\"tick\",", started), std::string::npos)
@@ -380,7 +419,9 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     Focus(window);
-    Type({"Return", "alt+n"});  // the menu left open must not hold the end
+    Press("Return");
+    EXPECT_TRUE(RunStarted(window)) << "the run did not start";
+    OpenMenu("alt+n");  // the menu left open must not hold the end
     kill(game, SIGINT);
     ASSERT_EQ(WaitForExit(game, 10), 0);
     const std::string recording = FileText(Path("played.replay"));
@@ -391,15 +432,18 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
 // The recording's comment lines time its live input, which --verify checks against the ticks:
 // live as played, not once the times are gone (a tool's replay), not when they come too fast.
 TEST_F(DesktopWindowTest, ARecordingPlayedLiveVerifiesAsLiveAndItsInputWithoutTimesDoesNot) {
-    const pid_t game =
-        x_.Launch({VELKOR2_PROGRAM, "--speed", "60", "--record", Path("live.replay")});
+    TraceStream trace(Path("live.jsonl"));
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--speed", "60", "--record", Path("live.replay"),
+                                  "--trace", trace.Path()});
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     Focus(window);
-    // A key the game does nothing with: the ball stays at the start, where nothing hits it.
+    // A key the game does nothing with: the ball stays at the start, where nothing hits it. The
+    // keys come a third of a second of the game's ticks apart, so that halved times show.
     for (const char* key : {"Return", "a", "a", "a", "a", "a", "a"}) {
-        ASSERT_TRUE(x_.Xdotool(std::string("key ") + key)) << key;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long before = trace.LastTick();
+        Press(key);
+        ASSERT_TRUE(WaitUntil([&] { return trace.LastTick() >= before + 20; })) << "no ticks";
     }
     EXPECT_TRUE(x_.RequestClose(window));
     ASSERT_EQ(WaitForExit(game, 10), 0);
@@ -456,9 +500,11 @@ TEST_F(DesktopWindowTest, F10ThenALetterChoosesTheMenuItem) {
     const unsigned long window = x_.FindGameWindow();
     ASSERT_NE(window, 0u);
     Focus(window);
-    Type({"F10", "n", "3"});
+    OpenMenu("F10");
+    Press("n 3");
     EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
-    Type({"F10", "s"});
+    OpenMenu("F10");
+    Press("s");
     EXPECT_EQ(WaitForExit(game, 10), 0);
 }
 
@@ -479,11 +525,13 @@ TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
         const unsigned long window = x_.FindGameWindow();
         ASSERT_NE(window, 0u);
         Focus(window);
-        Type({"F10", "n", "3"});
+        OpenMenu("F10");
+        Press("n 3");
         EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
         const Picture whole = x_.Grab(window);
         bars[run] = whole.Crop(0, 0, whole.width, whole.height - CLIENT_HEIGHT);
-        Type({"F10", "s"});
+        OpenMenu("F10");
+        Press("s");
         ASSERT_EQ(WaitForExit(game, 10), 0);
         const std::string recording = FileText(Path("played.replay"));
         EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
@@ -493,8 +541,9 @@ TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
     EXPECT_FALSE(bars[0] == bars[1]) << "the same menu bar in both languages";
 }
 
-// The records screen darkens the whole picture, the white side panel with it.
-bool ShowsRecords(const XSession& x, unsigned long window) {
+// The host's screens (the pause mark, the options, the records) darken the whole picture, the
+// white side panel with it.
+bool ShowsAScreen(const XSession& x, unsigned long window) {
     const Picture shown = x.Grab(window);
     return !shown.pixels.empty() && shown.pixels.back() != 0xFFFFFF;
 }
@@ -531,11 +580,11 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
     }));
 
     Focus(window);
-    Type({"F9"});
-    ASSERT_TRUE(WaitUntil([&] { return ShowsRecords(x_, window); })) << "no records screen";
+    Press("F9");
+    ASSERT_TRUE(WaitUntil([&] { return ShowsAScreen(x_, window); })) << "no records screen";
 
     // Watch: the best plays in a window of its own; closed, the screen is back.
-    Type({"Return"});
+    Press("Return");
     unsigned long watching = 0;
     ASSERT_TRUE(WaitUntil([&] {
         for (unsigned long shown : game_windows()) {
@@ -552,20 +601,20 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
 
     // A best is asked for once more before it goes; the second key waits for the question.
     const Picture before_asking = x_.Grab(window);
-    Type({"Delete"});
+    Press("Delete");
     ASSERT_TRUE(WaitUntil([&] {
         const Picture shown = x_.Grab(window);
-        return ShowsRecords(x_, window) && !(shown == before_asking);
+        return ShowsAScreen(x_, window) && !(shown == before_asking);
     })) << "not asked";
     EXPECT_TRUE(std::filesystem::exists(best));
-    Type({"Delete"});
+    Press("Delete");
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(best); })) << "not deleted";
     EXPECT_NE(FileText(Path("data/velkor2/records/runs.txt")).find(" 3 clear 499 "),
               std::string::npos)
         << "the run stays among the last";
 
-    Type({"Escape"});
-    EXPECT_TRUE(WaitUntil([&] { return !ShowsRecords(x_, window); })) << "the screen stayed";
+    Press("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsAScreen(x_, window); })) << "the screen stayed";
     ASSERT_TRUE(x_.RequestClose(window));
     EXPECT_EQ(WaitForExit(game, 10), 0);
 }
@@ -609,10 +658,11 @@ TEST_F(DesktopWindowTest, ABoundKeyIsRecordedAsTheGamesKeyAndReplaysTheSame) {
     const unsigned long window = LaunchRecording(&game);
     ASSERT_NE(window, 0u);
     Focus(window);
-    Type({"space"});
+    Press("space");
     EXPECT_TRUE(RunStarted(window)) << "space did not start the run";
-    Hold("w");
-    Type({"F10", "s"});
+    Hold(window, "w");
+    OpenMenu("F10");
+    Press("s");
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
     const std::string recording = FileText(Path("played.replay"));
@@ -671,24 +721,35 @@ TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
     Focus(window);
-    Type({"p"});
+    Press("p");
     EXPECT_FALSE(
         GrabWhen(window, 1, [&](const Picture& shown) { return !(shown == first_frame); }) ==
         first_frame)
         << "no pause mark";
+    ExpectFocusLossHeard();
 
     // The saved picture is the game's frame, without the mark.
-    Type({"F12"});
+    Press("F12");
     const std::filesystem::path saved = SavedPicture();
     EXPECT_EQ(saved.extension(), ".png");
-    EXPECT_NE(x_.WindowTitle(window).find(saved.string()), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] {
+        return x_.WindowTitle(window).find(saved.string()) != std::string::npos;
+    })) << x_.WindowTitle(window);
     Picture picture;
     ASSERT_TRUE(ReadPng(saved.string(), &picture));
     EXPECT_TRUE(picture == first_frame);
 
-    Type({"Pause"});
+    Press("Pause");
     EXPECT_TRUE(GrabWhenEqual(window, first_frame) == first_frame) << "the mark stayed";
-    Type({"Return", "p", "p", "F10", "Down", "Down", "Return"});
+    // Paused and back during a run.
+    Press("Return");
+    EXPECT_TRUE(RunStarted(window)) << "the run did not start";
+    Press("p");
+    EXPECT_TRUE(WaitUntil([&] { return ShowsAScreen(x_, window); })) << "no pause mark in the run";
+    ExpectFocusLossHeard(2);
+    Press("p");
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsAScreen(x_, window); })) << "the mark stayed";
+    QuitFromTheMenu();
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
     const std::string recording = FileText(Path("played.replay"));
@@ -731,12 +792,12 @@ TEST_F(ManagedDesktopWindowTest, ThePictureFitsResizedMaximisedAndFullscreen) {
     ExpectFitted(window, first_frame, menu_height, "a maximise");
     Focus(window);
     before = x_.WindowSize(window);
-    Type({"F11"});
+    Press("F11");
     ExpectState(window, "_NET_WM_STATE_FULLSCREEN", true, before);
     ExpectFitted(window, first_frame, 0, "F11");
     EXPECT_EQ(x_.WindowSize(window).height, 1500) << "not fullscreen";
     before = x_.WindowSize(window);
-    Type({"alt+Return"});
+    Press("alt+Return");
     ExpectState(window, "_NET_WM_STATE_FULLSCREEN", false, before);
     ExpectFitted(window, first_frame, menu_height, "Alt+Enter back from fullscreen");
     EXPECT_TRUE(x_.RequestClose(window));
@@ -757,17 +818,20 @@ TEST_F(ManagedDesktopWindowTest, FullscreenTheMenuIsOneKeyAwayAndItsKeysNeverRea
     ASSERT_TRUE(GrabWhenEqual(window, first_frame) == first_frame);
     const int menu_height = x_.WindowSize(window).height - CLIENT_HEIGHT;
     Focus(window);
-    Type({"F11"});
+    Press("F11");
     ExpectFitted(window, first_frame, 0, "F11");
-    Type({"F10"});
+    OpenMenu("F10");
     ExpectFitted(window, first_frame, menu_height, "F10 in fullscreen: the bar over the picture");
-    Type({"Escape"});
+    Press("Escape");
     ExpectFitted(window, first_frame, 0, "Escape: the bar gone again");
-    Type({"alt+n", "3"});
+    OpenMenu("alt+n");
+    Press("3");
     ExpectFitted(window, level_three, 0, "Alt+N 3 in fullscreen");
-    Type({"alt+f", "r"});
+    OpenMenu("alt+f");
+    Press("r");
     ExpectFitted(window, reset, 0, "Alt+F R in fullscreen");
-    Type({"F10", "s"});
+    OpenMenu("F10");
+    Press("s");
     ASSERT_EQ(WaitForExit(game, 10), 0);
 
     const std::string recording = FileText(Path("played.replay"));
@@ -790,7 +854,7 @@ TEST_F(ManagedDesktopWindowTest, OptionsAreSavedAndAppliedAndTheGameOnlySeesAPau
     const Picture japanese_bar = whole.Crop(0, 0, whole.width, whole.height - CLIENT_HEIGHT);
     Focus(window);
     // From the pause screen; the speed one step up, the menu in English.
-    Type({"p", "F2", "Right", "Down", "Down", "Down", "Right"});
+    Press("p F2 Right Down Down Down Right");
     EXPECT_FALSE(
         GrabWhen(window, 1, [&](const Picture& shown) { return !(shown == first_frame); }) ==
         first_frame)
@@ -800,25 +864,27 @@ TEST_F(ManagedDesktopWindowTest, OptionsAreSavedAndAppliedAndTheGameOnlySeesAPau
         return !now.pixels.empty() &&
                !(now.Crop(0, 0, now.width, now.height - CLIENT_HEIGHT) == japanese_bar);
     })) << "the menu bar stayed Japanese";
+    ExpectFocusLossHeard();
 
-    Type({"F12"});
+    Press("F12");
     Picture picture;
     ASSERT_TRUE(ReadPng(SavedPicture().string(), &picture));
     EXPECT_TRUE(picture == first_frame) << "the options screen is in the saved picture";
 
     // Fullscreen on, then up bound to W.
     XSession::Size before = x_.WindowSize(window);
-    Type({"Up", "Right"});
+    Press("Up Right");
     ExpectState(window, "_NET_WM_STATE_FULLSCREEN", true, before);
-    Type({"Down", "Down", "Return", "w", "Escape", "p"});
+    Press("Down Down Return w Escape p");
     ExpectFitted(window, first_frame, 0, "the options screen and the pause closed");
     const std::string settings = FileText(Settings());
     for (const char* line : {"speed=90\n", "language=en\n", "fullscreen=true\n", "up=w\n"})
         EXPECT_NE(settings.find(line), std::string::npos) << line << " not saved: " << settings;
 
-    Type({"Return"});
-    Hold("w");
-    Type({"F10", "s"});
+    Press("Return");
+    Hold(window, "w");
+    OpenMenu("F10");
+    Press("s");
     ASSERT_EQ(WaitForExit(game, 10), 0);
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" activate 0\n"), std::string::npos) << recording;

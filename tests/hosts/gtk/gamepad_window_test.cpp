@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -57,19 +55,26 @@ class GamepadWindowTest : public testing::Test {
 
     std::string Path(const std::string& name) const { return scratch_.path + "/" + name; }
 
-    // Sends one line to the virtual pad, then gives the game a moment to poll it.
-    void Pad(const std::string& line, int milliseconds = 200) {
+    // Sends one line to the virtual pad, and waits until the game's poll has taken it.
+    void Pad(const std::string& line) {
         if (pad_ < 0) pad_ = open(Path("pad").c_str(), O_WRONLY | O_NONBLOCK);
         ASSERT_GE(pad_, 0) << "the game does not read its pad commands";
+        const std::size_t before = FileText(Path("heard")).size();
         const std::string text = line + "\n";
         ASSERT_EQ(write(pad_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        // Unplugged, the pad lets go of its buttons first.
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::string heard = FileText(Path("heard"));
+            return heard.size() > before && ("\n" + heard).ends_with("\n" + text);
+        })) << "the game did not hear "
+            << line << ":\n"
+            << FileText(Path("heard"));
     }
 
     // The pad's game started recording and tracing, its window focused; 0 when none showed.
     unsigned long LaunchRecording(pid_t* game) {
-        *game = x_.Launch({VELKOR2_PAD_GAME, Path("pad"), "--record", Path("played.replay"),
-                           "--trace", Path("live.jsonl")});
+        *game = x_.Launch({VELKOR2_PAD_GAME, Path("pad"), Path("heard"), "--record",
+                           Path("played.replay"), "--trace", Path("live.jsonl")});
         const unsigned long window = x_.FindGameWindow();
         if (window != 0) {
             EXPECT_TRUE(x_.Xdotool("windowfocus --sync " + std::to_string(window)));
@@ -100,14 +105,18 @@ TEST_F(GamepadWindowTest, APadPluggedInStartsAndSteersARunThatReplaysTheSame) {
     Pad("plug");
     Pad("button start 1");
     Pad("button start 0");
-    Pad("axis leftx 32767", 300);  // right, held
+    long ball = x_.Ball(window);
+    Pad("axis leftx 32767");  // right, held over ticks
+    EXPECT_TRUE(x_.BallMoves(window, ball, 2)) << "the stick did not steer";
     Pad("axis leftx 0");
     Pad("axis leftx -30000");  // up and to the left, both held
-    Pad("axis lefty -30000", 200);
+    Pad("axis lefty -30000");
     Pad("axis leftx 0");
     Pad("axis lefty 0");
     // Held on the keyboard and the pad, the key stays down until both let go.
+    ball = x_.Ball(window);
     ASSERT_TRUE(x_.Xdotool("keydown Up"));
+    EXPECT_TRUE(x_.BallMoves(window, ball)) << "Up did not steer";
     Pad("button dpup 1");
     ASSERT_TRUE(x_.Xdotool("keyup Up"));
     Pad("button dpup 0");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,52 @@ int NoteXError(::Display*, XErrorEvent*) {
     return XOpenDisplay(display.c_str());
 }
 
+// The atoms a window's property lists; none when it has none, or the window is gone.
+std::vector<Atom> AtomsOf(::Display* connection, Window window, const char* property) {
+    std::vector<Atom> atoms;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection, window, XInternAtom(connection, property, False), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+        !x_request_failed && type == XA_ATOM && format == 32) {
+        const Atom* listed = reinterpret_cast<const Atom*>(data);
+        atoms.assign(listed, listed + count);
+    }
+    if (data != nullptr) XFree(data);
+    return atoms;
+}
+
+// Whether the window has its icons, which the game sets after its first frame: until then it
+// is still starting.
+bool HasIcons(const std::string& display, unsigned long window) {
+    ::Display* connection = Connect(display);
+    if (connection == nullptr) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const bool has =
+        XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), 0, 1,
+                           False, XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+        !x_request_failed && type == XA_CARDINAL && count > 0;
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(connection);
+    return has;
+}
+
+constexpr std::uint32_t BALL_CYAN = 0x00FFFF;  // only the ball has it
+
+// The index of the ball's first pixel in a picture of the window, at any scale; -1 when it does
+// not show (gone in a crash, or darkened under a screen of the host).
+long BallAt(const Picture& picture) {
+    const auto ball = std::find(picture.pixels.begin(), picture.pixels.end(), BALL_CYAN);
+    return ball == picture.pixels.end() ? -1 : ball - picture.pixels.begin();
+}
+
 }  // namespace
 
 std::string CommandOutput(const std::string& command) {
@@ -95,9 +142,11 @@ bool XSession::Start(std::string* error) {
         dup2(quiet, STDERR_FILENO);
         // Large enough for the window at --scale 2. Without -noreset the server resets each
         // time its last client leaves, and drops a client still connecting then (the game
-        // while xdotool polls for its window): "cannot open the display".
+        // while xdotool polls for its window): "cannot open the display". Without -r a key
+        // that a loaded machine holds past the repeat delay, between xdotool's press and
+        // release, comes again: Alt+Return or F11 twice, back where it was.
         ExecProgram({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1600x1500x24",
-                     "-nolisten", "tcp", "-noreset"});
+                     "-nolisten", "tcp", "-noreset", "-r"});
     }
     close(ready[1]);
     std::string number;
@@ -157,7 +206,7 @@ unsigned long XSession::FindGameWindow() const {
     std::string found;
     WaitUntil([&] {
         found = Output("search --onlyvisible --name '^Velkor2$'");
-        return !found.empty();
+        return !found.empty() && HasIcons(display_, std::stoul(found));
     });
     return found.empty() ? 0 : std::stoul(found);
 }
@@ -184,6 +233,25 @@ bool XSession::Maximise(unsigned long window) const {
                                  SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
     XCloseDisplay(connection);
     return sent;
+}
+
+bool XSession::UncoverAll() const {
+    ::Display* connection = Connect(display_);
+    if (connection == nullptr) return false;
+    const int screen = DefaultScreen(connection);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window cover =
+        XCreateWindow(connection, RootWindow(connection, screen), 0, 0,
+                      static_cast<unsigned>(DisplayWidth(connection, screen)),
+                      static_cast<unsigned>(DisplayHeight(connection, screen)), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(connection, cover);
+    XDestroyWindow(connection, cover);
+    XSync(connection, False);
+    const bool done = !x_request_failed;
+    XCloseDisplay(connection);
+    return done;
 }
 
 bool XSession::RequestClose(unsigned long window) const {
@@ -241,25 +309,59 @@ std::set<std::string> XSession::WindowStates(unsigned long window) const {
     std::set<std::string> states;
     ::Display* connection = Connect(display_);
     if (connection == nullptr) return states;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_STATE", False), 0,
-                           64, False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
-        !x_request_failed && type == XA_ATOM && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            if (char* name = XGetAtomName(connection, atoms[i])) {
-                states.insert(name);
-                XFree(name);
-            }
+    for (Atom atom : AtomsOf(connection, window, "_NET_WM_STATE")) {
+        if (char* name = XGetAtomName(connection, atom)) {
+            states.insert(name);
+            XFree(name);
         }
     }
-    if (data != nullptr) XFree(data);
     XCloseDisplay(connection);
     return states;
+}
+
+bool XSession::MenuShown() const {
+    ::Display* connection = Connect(display_);
+    if (connection == nullptr) return false;
+    const Atom popup = XInternAtom(connection, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (XQueryTree(connection, DefaultRootWindow(connection), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !shown; ++i) {
+            // A window gone since the listing fails its requests, and only its own.
+            x_request_failed = false;
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(connection, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            const std::vector<Atom> types = AtomsOf(connection, children[i], "_NET_WM_WINDOW_TYPE");
+            shown = std::find(types.begin(), types.end(), popup) != types.end();
+        }
+    }
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(connection);
+    return shown;
+}
+
+long XSession::Ball(unsigned long window) const {
+    long at = -1;
+    WaitUntil([&] { return (at = BallAt(Grab(window))) >= 0; });
+    return at;
+}
+
+bool XSession::BallMoves(unsigned long window, long from, int moves) const {
+    for (int move = 0; move < moves; ++move) {
+        const bool moved = WaitUntil([&] {
+            const long now = BallAt(Grab(window));
+            if (now < 0 || now == from) return false;
+            from = now;
+            return true;
+        });
+        if (!moved) return false;
+    }
+    return true;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int seconds) {

@@ -26,11 +26,13 @@ class XSession {
     bool Xdotool(const std::string& arguments) const;
     // What xdotool prints for these arguments, its first line.
     std::string Output(const std::string& xdotool_arguments) const;
-    // The window titled exactly "Velkor2", once it shows; 0 when none came.
+    // The window titled exactly "Velkor2", once it shows with its icons; 0 when none came.
     unsigned long FindGameWindow() const;
     std::string WindowTitle(unsigned long window) const;
     // Asks the window manager to maximise the window, as its title bar's button does.
     bool Maximise(unsigned long window) const;
+    // Maps a window over the whole screen and takes it away again: every window is uncovered.
+    bool UncoverAll() const;
     // Asks the window to close, as its close box does.
     bool RequestClose(unsigned long window) const;
     // The window's whole picture, menu bar included; empty when the window changed under the
@@ -44,6 +46,13 @@ class XSession {
     Size WindowSize(unsigned long window) const;
     // The names of the window's _NET_WM_STATE atoms, as the window manager set them last.
     std::set<std::string> WindowStates(unsigned long window) const;
+    // Whether a menu has popped up (GTK's menus are popup-menu windows of their own).
+    bool MenuShown() const;
+    // Where the game's ball shows in the window, once it shows: an index into its picture.
+    long Ball(unsigned long window) const;
+    // Waits until the ball has moved `moves` times on from `from` (each a tick of the game at
+    // least); false if it never did.
+    bool BallMoves(unsigned long window, long from, int moves = 1) const;
 
   private:
     pid_t server_ = 0;
