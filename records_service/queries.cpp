@@ -73,6 +73,10 @@ const char* const INSERT_JOB =
 const char* const FIND_JOB =
     "SELECT id, sha256, player, state, refusal, created_ms FROM jobs WHERE id = $1";
 const char* const FIND_JOB_BY_SHA = "SELECT id FROM jobs WHERE sha256 = $1";
+// The failed submitter was told to try again, so the job is the next submitter's.
+const char* const REOPEN_FAILED_JOB =
+    "UPDATE jobs SET state = 'pending', player = $2, refusal = '', created_ms = $3, "
+    "finished_ms = NULL WHERE sha256 = $1 AND state = 'failed' RETURNING id";
 const char* const BODY_OF_JOB =
     "SELECT replays.body, jobs.player, jobs.sha256, jobs.created_ms FROM jobs JOIN replays "
     "ON replays.sha256 = jobs.sha256 WHERE jobs.id = $1";

@@ -20,6 +20,7 @@ extern const char* const INSERT_REPLAY;
 extern const char* const INSERT_JOB;
 extern const char* const FIND_JOB;
 extern const char* const FIND_JOB_BY_SHA;
+extern const char* const REOPEN_FAILED_JOB;
 extern const char* const BODY_OF_JOB;
 extern const char* const INSERT_RUN;
 extern const char* const FINISH_JOB;

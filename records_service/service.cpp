@@ -250,6 +250,11 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
             answer["error"] = job.refusal;
             return answer_with(422, answer);
         }
+        if (job.state == "failed") {
+            res.set_header("Retry-After", "5");
+            answer["error"] = job.refusal + "; try again later";
+            return answer_with(503, answer);
+        }
         if (job.state != "done") return answer_with(202, answer);
         answer["runs"] = json::array();
         for (const RunView& run : store.RunsOfJob(job.id))
@@ -265,7 +270,8 @@ void ServeRecords(httplib::Server& server, Store& store, JobQueue& jobs, GifMake
                                   {"sha256", job->sha256},
                                   {"player", job->player},
                                   {"state", job->state}};
-                   if (job->state == "refused") answer["error"] = job->refusal;
+                   if (job->state == "refused" || job->state == "failed")
+                       answer["error"] = job->refusal;
                    if (job->state == "done") {
                        answer["runs"] = json::array();
                        for (const RunView& run : store.RunsOfJob(job->id))

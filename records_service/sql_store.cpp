@@ -65,6 +65,7 @@ class SqlStore : public Store {
         Transaction transaction(*this, *connection);
         connection->Query(INSERT_REPLAY, {sha256, Blob{body}, now_ms});
         auto rows = connection->Query(INSERT_JOB, {sha256, player, now_ms});
+        if (rows.empty()) rows = connection->Query(REOPEN_FAILED_JOB, {sha256, player, now_ms});
         Submission submission{0, rows.empty()};
         if (rows.empty()) rows = connection->Query(FIND_JOB_BY_SHA, {sha256});
         submission.job_id = Number(rows.at(0).at(0));
@@ -196,8 +197,12 @@ class SqlStore : public Store {
                               std::int64_t{run.fresh}, std::int64_t{run.live}, job.submitted_ms});
             connection.Query(KEEP_BEST, {job.id, static_cast<std::int64_t>(nth)});
         }
-        connection.Query(FINISH_JOB, {job.id, verdict.refusal.empty() ? "done" : "refused",
-                                      verdict.refusal, now_ms});
+        const char* state = !verdict.failure.empty()   ? "failed"
+                            : !verdict.refusal.empty() ? "refused"
+                                                       : "done";
+        connection.Query(
+            FINISH_JOB,
+            {job.id, state, verdict.failure.empty() ? verdict.refusal : verdict.failure, now_ms});
         if (!verdict.runs.empty()) connection.Query(NEXT_BOARD_VERSION, {});
     }
 

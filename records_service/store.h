@@ -17,10 +17,14 @@ struct RunResult {
     bool live = false;
 };
 
-// Either the runs a replay holds or the one-line reason it was refused.
+// Either the runs a replay holds, the one-line reason it was refused, or why the service could
+// not verify it at all.
 struct Verdict {
     std::vector<RunResult> runs;
     std::string refusal;
+    // Says nothing of the replay: its job is kept as failed, and the same bytes submitted again
+    // are verified again.
+    std::string failure;
 };
 
 struct Submission {
@@ -32,8 +36,8 @@ struct JobView {
     std::int64_t id = 0;
     std::string sha256;
     std::string player;
-    std::string state;  // pending, done or refused
-    std::string refusal;
+    std::string state;    // pending, done, refused or failed
+    std::string refusal;  // or the failure
     std::int64_t created_ms = 0;
 };
 
@@ -65,7 +69,8 @@ struct KeptGif {
 class Store {
   public:
     virtual ~Store() = default;
-    // Keeps the replay and a pending job for it, unless the same bytes came before.
+    // Keeps the replay and a pending job for it, unless the same bytes came before and did not
+    // fail: a failed job is pending again, now the submitter's.
     virtual Submission Submit(const std::string& sha256, const std::string& body,
                               const std::string& player, std::int64_t now_ms) = 0;
     // Verifies the oldest pending job and keeps its verdict; the job, or none when none is

@@ -13,6 +13,18 @@ namespace {
 // The name the verifier's messages give the file: "submitted.replay:3: ...".
 constexpr const char* INPUT_NAME = "submitted.replay";
 
+Verdict Refusal(const std::string& reason) {
+    Verdict verdict;
+    verdict.refusal = reason;
+    return verdict;
+}
+
+Verdict Failure(const std::string& reason) {
+    Verdict verdict;
+    verdict.failure = reason;
+    return verdict;
+}
+
 std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -36,34 +48,36 @@ bool ReadResult(const std::string& line, const std::string& sha256, RunResult& r
     }
 }
 
-Verdict Interpret(const ChildRun& run, const std::string& sha256) {
-    if (!run.failure.empty()) return {{}, "the verifier could not start: " + run.failure};
-    if (run.timed_out) return {{}, "the replay took too long to verify"};
+}  // namespace
+
+Verdict ReadVerifierRun(const ChildRun& run, const std::string& sha256) {
+    if (!run.failure.empty()) return Failure("the verifier could not start: " + run.failure);
+    if (run.timed_out) return Refusal("the replay took too long to verify");
     if (WIFSIGNALED(run.status)) {
         const int signal = WTERMSIG(run.status);
         if (signal == SIGXCPU || signal == SIGKILL)
-            return {{}, "the replay took too long to verify"};
-        return {{}, "the verifier failed on this replay (signal " + std::to_string(signal) + ")"};
+            return Refusal("the replay took too long to verify");
+        return Refusal("the verifier failed on this replay (signal " + std::to_string(signal) +
+                       ")");
     }
     const int status = WEXITSTATUS(run.status);
-    if (status == 2 && !run.err.empty()) return {{}, FirstLine(run.err)};
-    if (status == 127) return {{}, "the verifier could not start"};
+    if (status == 2 && !run.err.empty()) return Refusal(FirstLine(run.err));
+    // The child's own exit when exec or its setup fails.
+    if (status == 127) return Failure("the verifier could not start");
     if (status != 0)
-        return {{},
-                "the verifier failed on this replay (exit status " + std::to_string(status) + ")"};
+        return Refusal("the verifier failed on this replay (exit status " + std::to_string(status) +
+                       ")");
     Verdict verdict;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
         RunResult result;
         if (!ReadResult(line, sha256, result))
-            return {{}, "the verifier gave an answer the service cannot read"};
+            return Refusal("the verifier gave an answer the service cannot read");
         verdict.runs.push_back(result);
     }
     return verdict;
 }
-
-}  // namespace
 
 int LineBeyondTickBudget(const std::string& body, std::int64_t tick_budget) {
     std::istringstream lines(body);
@@ -83,12 +97,12 @@ int LineBeyondTickBudget(const std::string& body, std::int64_t tick_budget) {
 
 Verdict Verifier::Verify(const std::string& body, const std::string& sha256) const {
     if (const int line = LineBeyondTickBudget(body, limits_.tick_budget))
-        return {{},
-                std::string(INPUT_NAME) + ":" + std::to_string(line) + ": the replay runs past " +
-                    std::to_string(limits_.tick_budget) + " ticks, more than a run can take"};
+        return Refusal(std::string(INPUT_NAME) + ":" + std::to_string(line) +
+                       ": the replay runs past " + std::to_string(limits_.tick_budget) +
+                       " ticks, more than a run can take");
     const ChildFolder folder(INPUT_NAME, body);
-    if (!folder.Ready()) return {{}, "the service has no room to verify"};
+    if (!folder.Ready()) return Failure("the service has no room to verify");
     const ChildLimits child_limits{limits_.cpu_seconds, limits_.memory_mib, 0, limits_.niceness};
-    return Interpret(RunChild({program_, "--verify", INPUT_NAME}, folder.Path(), child_limits),
-                     sha256);
+    return ReadVerifierRun(
+        RunChild({program_, "--verify", INPUT_NAME}, folder.Path(), child_limits), sha256);
 }

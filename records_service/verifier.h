@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records_service/child_process.h"
 #include "records_service/store.h"
 
 struct VerifierLimits {
@@ -28,3 +29,7 @@ class Verifier {
 
 // The line of the first event past the budget, 0 when every tick is within it.
 int LineBeyondTickBudget(const std::string& body, std::int64_t tick_budget);
+
+// The verdict of a finished verifier: a refusal when the replay is at fault, a failure when the
+// service is.
+Verdict ReadVerifierRun(const ChildRun& run, const std::string& sha256);

@@ -308,13 +308,37 @@ TEST(RecordsStoreTest, RefusalIsKeptWithItsReason) {
     const Submission submission = store->Submit("bad", "junk", "ann", 1000);
     ASSERT_TRUE(store->WorkOnNextJob(
         [](const std::string&, const std::string&) {
-            return Verdict{{}, "submitted.replay:1: not a replay"};
+            return Verdict{{}, "submitted.replay:1: not a replay", ""};
         },
         1000));
     const JobView job = *store->FindJob(submission.job_id);
     EXPECT_EQ(job.state, "refused");
     EXPECT_EQ(job.refusal, "submitted.replay:1: not a replay");
     EXPECT_TRUE(store->RunsOfJob(submission.job_id).empty());
+}
+
+TEST(RecordsStoreTest, FailureIsNotTakenAgainUntilTheSameBytesComeAgain) {
+    ScratchFolder folder("store");
+    std::unique_ptr<Store> store = OpenStore("sqlite:" + folder.path + "/records.sqlite");
+    const Submission first = store->Submit("good", "1 clear 100 5 1 1", "ann", 1000);
+    ASSERT_TRUE(store->WorkOnNextJob(
+        [](const std::string&, const std::string&) {
+            return Verdict{{}, "", "the verifier could not start"};
+        },
+        1000));
+    EXPECT_EQ(store->FindJob(first.job_id)->state, "failed");
+    EXPECT_FALSE(store->WorkOnNextJob(FakeVerify, 1000));
+    const Submission again = store->Submit("good", "1 clear 100 5 1 1", "bob", 2000);
+    EXPECT_FALSE(again.duplicate);
+    EXPECT_EQ(again.job_id, first.job_id);
+    ASSERT_TRUE(store->WorkOnNextJob(FakeVerify, 2000));
+    const JobView job = *store->FindJob(again.job_id);
+    EXPECT_EQ(job.state, "done");
+    EXPECT_EQ(job.refusal, "");
+    const std::vector<RunView> runs = store->RunsOfJob(again.job_id);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].player, "bob");
+    EXPECT_EQ(runs[0].rank, 1);
 }
 
 }  // namespace

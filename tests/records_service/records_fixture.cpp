@@ -60,8 +60,8 @@ Answer Settled(const ServiceProcess& service, const Answer& submitted) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (std::chrono::steady_clock::now() < deadline) {
         const Answer answer = Get(service, job);
-        if (answer.json.value("state", "") == "done" || answer.json.value("state", "") == "refused")
-            return answer;
+        const std::string state = answer.json.value("state", "");
+        if (state == "done" || state == "refused" || state == "failed") return answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return submitted;

@@ -1,6 +1,7 @@
 // The service over HTTP on a real SQLite file, verifying with the real program.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -273,6 +274,29 @@ bool WaitForFile(const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+TEST_P(RecordsOnEachDatabaseTest, VerifierThatCannotStartKeepsNothingAgainstTheReplay) {
+    const std::string verifier = folder_.path + "/velkor2";
+    StartService(service_, {"--verifier", verifier});
+    const std::string replay = CommittedReplay("clear-level-1.replay");
+    const Answer failed = Submit(service_, "ann", replay);
+    ASSERT_EQ(failed.status, 503) << failed.body;
+    const std::string error = failed.json.value("error", "");
+    EXPECT_TRUE(error.starts_with("the verifier could not start")) << error;
+    EXPECT_TRUE(error.ends_with("; try again later")) << error;
+    const std::string job = "/api/jobs/" + std::to_string(failed.json["job"].get<long long>());
+    EXPECT_EQ(Get(service_, job).json["state"], "failed");
+    ASSERT_EQ(symlink(VERIFIER, verifier.c_str()), 0);
+    const Answer again = Submit(service_, "bob", replay);
+    ASSERT_EQ(again.status, 201) << again.body;
+    EXPECT_FALSE(again.json["duplicate"].get<bool>());
+    EXPECT_EQ(again.json["runs"].at(0)["rank"], 1);
+    EXPECT_EQ(Get(service_, job).json["state"], "done");
+    const std::string board = again.json["runs"][0]["board"];
+    const json entries = Get(service_, "/api/levels/1?board=" + board).json["entries"];
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["player"], "bob");
 }
 
 TEST_P(RecordsOnEachDatabaseTest, KilledMidVerificationTheJobIsDoneAfterARestart) {
