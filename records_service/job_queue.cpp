@@ -35,22 +35,28 @@ void JobQueue::Wake() {
     work_added_.notify_one();
 }
 
+std::optional<std::int64_t> JobQueue::WorkOnNextJob() {
+    try {
+        return store_.WorkOnNextJob(
+            [this](const std::string& body, const std::string& sha256) {
+                return verifier_.Verify(body, sha256);
+            },
+            NowMs());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velkor2-records: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
 void JobQueue::Work() {
     while (!stopping_) {
-        bool worked = false;
-        try {
-            worked = store_.WorkOnNextJob(
-                [this](const std::string& body, const std::string& sha256) {
-                    return verifier_.Verify(body, sha256);
-                },
-                NowMs());
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "velkor2-records: %s\n", error.what());
-        }
+        const std::optional<std::int64_t> worked = WorkOnNextJob();
         std::unique_lock<std::mutex> lock(mutex_);
         if (worked) {
-            ++done_;
-            job_done_.notify_all();
+            if (const auto awaited = awaited_.find(*worked); awaited != awaited_.end()) {
+                awaited->second.done = true;
+                job_done_.notify_all();
+            }
             continue;
         }
         const std::uint64_t seen = wakes_;
@@ -60,17 +66,22 @@ void JobQueue::Work() {
 
 JobView JobQueue::WaitFor(std::int64_t job_id, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++awaited_[job_id].waiters;
+    }
+    JobView job;
     for (;;) {
-        std::uint64_t seen;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen = done_;
-        }
-        std::optional<JobView> job = store_.FindJob(job_id);
-        if (!job || job->state != "pending" || std::chrono::steady_clock::now() >= deadline)
-            return job.value_or(JobView{});
+        // Told before it looks, so a verdict kept meanwhile is not missed.
+        std::optional<JobView> found = store_.FindJob(job_id);
+        if (found) job = *found;
+        if (!found || job.state != "pending" || std::chrono::steady_clock::now() >= deadline) break;
         // Another process may finish it too: look again now and then.
         std::unique_lock<std::mutex> lock(mutex_);
-        job_done_.wait_for(lock, POLL, [&] { return done_ != seen; });
+        Awaited& awaited = awaited_[job_id];
+        job_done_.wait_for(lock, POLL, [&] { return awaited.done; });
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--awaited_[job_id].waiters == 0) awaited_.erase(job_id);
+    return job;
 }

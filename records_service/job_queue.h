@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,8 @@ class JobQueue {
 
   private:
     void Work();
+    // The job it verified, if any; a failure is told on stderr.
+    std::optional<std::int64_t> WorkOnNextJob();
 
     Store& store_;
     const Verifier& verifier_;
@@ -35,6 +39,12 @@ class JobQueue {
     std::condition_variable work_added_;
     std::condition_variable job_done_;
     std::uint64_t wakes_ = 0;
-    std::uint64_t done_ = 0;
+    // The jobs that requests wait for: each waits for its own, and looks in the store only
+    // once it is done, rather than every request at every verdict.
+    struct Awaited {
+        int waiters = 0;
+        bool done = false;
+    };
+    std::map<std::int64_t, Awaited> awaited_;
     std::vector<std::thread> workers_;
 };

@@ -22,12 +22,16 @@
 
 namespace {
 
-// velkor2 beside this program, as the build and the package put it, else the one on PATH.
-std::string FindVerifier() {
+std::filesystem::path OwnFolder() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / "velkor2";
+    return error ? std::filesystem::path() : self.parent_path();
+}
+
+// velkor2 beside this program, as the build and the package put it, else the one on PATH.
+std::string FindVerifier() {
+    if (const std::filesystem::path own = OwnFolder(); !own.empty()) {
+        const std::filesystem::path beside = own / "velkor2";
         if (access(beside.c_str(), X_OK) == 0) return beside;
     }
     const char* path = std::getenv("PATH");
@@ -59,6 +63,16 @@ void WidenBacklog(int port) {
     }
 }
 
+// The browser build as the package installs it (/usr/share/velkor2-records/web beside
+// /usr/bin), if there.
+std::string InstalledWebFolder() {
+    const std::filesystem::path own = OwnFolder();
+    if (own.empty()) return "";
+    const std::filesystem::path web = own.parent_path() / "share" / "velkor2-records" / "web";
+    std::error_code error;
+    return std::filesystem::is_directory(web, error) ? web.string() : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +91,7 @@ int main(int argc, char** argv) {
         std::fputs("velkor2-records: velkor2 is neither beside this program nor on PATH\n", stderr);
         return 1;
     }
+    if (options.web.empty()) options.web = InstalledWebFolder();
     if (options.workers == 0)
         options.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 

@@ -12,8 +12,9 @@ struct Options {
     int port = 0;          // 0: any free port, printed once listening
     std::string database;  // sqlite:PATH or postgresql://...
     std::string verifier;  // empty: velkor2 beside this program, else on PATH
-    std::string web;       // the browser build's folder; empty: run pages play nothing
-    int workers = 0;       // 0: one per core
+    // The browser build's folder; empty: the package's, else run pages play nothing.
+    std::string web;
+    int workers = 0;  // 0: one per core
     int http_threads = 512;
     VerifierLimits verifier_limits;
     GifLimits gif_limits;

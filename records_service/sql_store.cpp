@@ -18,6 +18,8 @@ const Dialect POSTGRESQL = {"BIGSERIAL PRIMARY KEY",
 
 namespace {
 
+constexpr std::size_t CONNECTIONS_NEVER_HELD = 8;
+
 RunView ReadRun(const std::vector<Value>& row) {
     RunView run;
     run.id = Number(row[0]);
@@ -70,38 +72,40 @@ class SqlStore : public Store {
         return submission;
     }
 
-    bool WorkOnNextJob(const Verify& verify, std::int64_t now_ms) override {
-        Lease connection(*this);
+    std::optional<std::int64_t> WorkOnNextJob(const Verify& verify, std::int64_t now_ms) override {
         if (dialect_.lock_jobs) {
+            Lease connection(*this, Lease::HELD);
             Transaction transaction(*this, *connection);
             const Rows rows = connection->Query(
                 "SELECT id FROM jobs WHERE state = 'pending' ORDER BY id LIMIT 1 "
                 "FOR UPDATE SKIP LOCKED",
                 {});
-            if (rows.empty()) return false;
+            if (rows.empty()) return std::nullopt;
             const TakenJob job = ReadJob(*connection, Number(rows[0][0]));
             WriteVerdict(*connection, job, verify(job.body, job.sha256), now_ms);
             transaction.Commit();
-            return true;
+            return job.id;
         }
-        std::int64_t job_id;
+        TakenJob job;
         {
+            Lease connection(*this);
             Transaction transaction(*this, *connection);
             const Rows rows = connection->Query(
                 "UPDATE jobs SET state = 'running' WHERE id = (SELECT id FROM jobs WHERE "
                 "state = 'pending' ORDER BY id LIMIT 1) RETURNING id",
                 {});
-            if (rows.empty()) return false;
-            job_id = Number(rows[0][0]);
+            if (rows.empty()) return std::nullopt;
             transaction.Commit();
+            job = ReadJob(*connection, Number(rows[0][0]));
         }
-        // Verified with no transaction open: the file stays free for other writers meanwhile.
-        const TakenJob job = ReadJob(*connection, job_id);
+        // Verified with no connection or transaction held: the file and the pool stay free for
+        // readers and other writers meanwhile.
         const Verdict verdict = verify(job.body, job.sha256);
+        Lease connection(*this);
         Transaction transaction(*this, *connection);
         WriteVerdict(*connection, job, verdict, now_ms);
         transaction.Commit();
-        return true;
+        return job.id;
     }
 
     std::optional<JobView> FindJob(std::int64_t id) override {
@@ -168,11 +172,11 @@ class SqlStore : public Store {
 
   private:
     struct TakenJob {
-        std::int64_t id;
+        std::int64_t id = 0;
         std::string body;
         std::string player;
         std::string sha256;
-        std::int64_t submitted_ms;
+        std::int64_t submitted_ms = 0;
     };
 
     static TakenJob ReadJob(SqlConnection& connection, std::int64_t id) {
@@ -201,11 +205,19 @@ class SqlStore : public Store {
     // that failed is dropped: it may be broken.
     class Lease {
       public:
-        explicit Lease(SqlStore& store) : store_(store), failures_(std::uncaught_exceptions()) {
+        // HELD: kept through a verification. Those never take the last few connections, so
+        // reads and submissions go on however many verifications run.
+        enum Use { BRIEF, HELD };
+
+        explicit Lease(SqlStore& store, Use use = BRIEF)
+            : store_(store), failures_(std::uncaught_exceptions()), held_(use == HELD) {
             std::unique_lock<std::mutex> lock(store_.mutex_);
-            store_.returned_.wait(lock, [&] {
-                return !store_.idle_.empty() || store_.open_ < store_.dialect_.max_connections;
+            const std::size_t most = store_.dialect_.max_connections;
+            (held_ ? store_.held_returned_ : store_.returned_).wait(lock, [&] {
+                return (!store_.idle_.empty() || store_.open_ < most) &&
+                       (!held_ || store_.held_ + CONNECTIONS_NEVER_HELD < most);
             });
+            if (held_) ++store_.held_;
             if (!store_.idle_.empty()) {
                 connection_ = std::move(store_.idle_.back());
                 store_.idle_.pop_back();
@@ -228,7 +240,7 @@ class SqlStore : public Store {
             }
             std::lock_guard<std::mutex> lock(store_.mutex_);
             store_.idle_.push_back(std::move(connection_));
-            store_.returned_.notify_one();
+            Returned();
         }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -239,11 +251,19 @@ class SqlStore : public Store {
         void Drop() {
             std::lock_guard<std::mutex> lock(store_.mutex_);
             --store_.open_;
+            Returned();
+        }
+
+        // Either kind of waiter may now go on: each is woken on a variable of its own.
+        void Returned() {
+            if (held_) --store_.held_;
             store_.returned_.notify_one();
+            store_.held_returned_.notify_one();
         }
 
         SqlStore& store_;
         const int failures_;
+        const bool held_;
         std::unique_ptr<SqlConnection> connection_;
     };
 
@@ -279,7 +299,9 @@ class SqlStore : public Store {
     std::mutex writer_;
     std::mutex mutex_;
     std::condition_variable returned_;
+    std::condition_variable held_returned_;
     std::size_t open_ = 0;
+    std::size_t held_ = 0;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
 };
 

@@ -68,9 +68,11 @@ class Store {
     // Keeps the replay and a pending job for it, unless the same bytes came before.
     virtual Submission Submit(const std::string& sha256, const std::string& body,
                               const std::string& player, std::int64_t now_ms) = 0;
-    // Verifies the oldest pending job and keeps its verdict; false when none is pending.
+    // Verifies the oldest pending job and keeps its verdict; the job, or none when none is
+    // pending.
     using Verify = std::function<Verdict(const std::string& body, const std::string& sha256)>;
-    virtual bool WorkOnNextJob(const Verify& verify, std::int64_t now_ms) = 0;
+    virtual std::optional<std::int64_t> WorkOnNextJob(const Verify& verify,
+                                                      std::int64_t now_ms) = 0;
     virtual std::optional<JobView> FindJob(std::int64_t id) = 0;
     virtual std::vector<RunView> RunsOfJob(std::int64_t job_id) = 0;
     virtual std::optional<RunView> FindRun(std::int64_t id) = 0;

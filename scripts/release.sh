@@ -2,6 +2,8 @@
 # Builds the release of the commit checked out into dist/:
 #   velkor2-VERSION.tar.gz      the source (git archive), with its version in VERSION
 #   velkor2_VERSION_amd64.deb   the program as scripts/play.sh builds it, packaged by CPack
+#   velkor2-records_VERSION_amd64.deb  the records service, from the same build, with the web
+#                               build when the source has one
 #   Velkor2-VERSION-win32.zip   Velkor2.exe, README.txt and LICENSE.txt
 #   velkor2-VERSION-web.tar.gz  the static web folder with README.md and LICENSE, when the source
 #                               has the web build
@@ -12,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 
-scripts/install-packages.sh scripts/play-packages.txt scripts/release-packages.txt
+scripts/install-packages.sh scripts/play-packages.txt scripts/release-packages.txt \
+  scripts/records-packages.txt
 top=$(git rev-parse --show-toplevel 2>/dev/null) && [[ $(realpath "$top") == "$(realpath .)" ]] ||
   { echo "release: $PWD is not a git clone; the release is made from one" >&2; exit 1; }
 version=$(cmake -D SOURCE="$PWD" -P cmake/version.cmake)
@@ -47,6 +50,7 @@ work=$(realpath "$work")
 )
 (cd "$work/linux" && cpack -G DEB >/dev/null)
 cp "$work/linux/package/velkor2_${version}_amd64.deb" "$dist/"
+cmake --build "$work/linux" --target velkor2-records -j"$(nproc)" >/dev/null
 
 # --- the Windows zip
 cmake -S "$src" -B "$work/win" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.toolchain.cmake" \
@@ -77,9 +81,12 @@ if [[ -f $src/web/CMakeLists.txt ]]; then
     --mode=u+rwX,go+rX,go-w \
     --transform="s|^dist|velkor2-$version-web|" -C "$work/web" -cf - dist |
     gzip -9n >"$dist/velkor2-$version-web.tar.gz"
+  records_web=$work/web/dist
 else
   echo "release: this source has no web build (web/CMakeLists.txt); no web tarball"
 fi
+bash "$src/packaging/records/build_deb.sh" "$work/linux" "$dist" ${records_web:+"$records_web"} \
+  >/dev/null
 
 (cd "$dist" && sha256sum -- * >"$work/SHA256SUMS" && mv "$work/SHA256SUMS" .)
 echo "release: built in $((SECONDS - started)) s:"

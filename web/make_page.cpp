@@ -154,6 +154,25 @@ std::string IconPng(const BallPicture& ball, int size) {
            Chunk("IDAT", std::string(packed.begin(), packed.begin() + length)) + Chunk("IEND", "");
 }
 
+// The template without its style's comments and its indentation: the page is counted in bytes.
+std::string Shrunk(const std::string& html) {
+    std::string out;
+    bool line_start = true;
+    for (std::size_t at = 0; at < html.size(); ++at) {
+        if (html.compare(at, 2, "/*") == 0) {
+            const std::size_t end = html.find("*/", at + 2);
+            if (end == std::string::npos) break;
+            at = end + 1;
+            continue;
+        }
+        const char c = html[at];
+        if (line_start && (c == ' ' || c == '\t')) continue;
+        line_start = c == '\n';
+        out += c;
+    }
+    return out;
+}
+
 bool WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -191,7 +210,7 @@ int main(int argc, char** argv) {
         }
         menus += MenuHtml(bar, language);
     }
-    std::string html = page.str();
+    std::string html = Shrunk(page.str());
     const std::size_t slot = html.find("@MENU@");
     if (slot == std::string::npos) {
         std::fprintf(stderr, "make_page: %s has no @MENU@\n", argv[1]);

@@ -36,10 +36,15 @@ static int ShowsCyan(Display* display, Window window) {
     XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
                               AllPlanes, ZPixmap);
     if (image == NULL) return 0;
+    /* Read in place where the pixels are this machine's words: a call a pixel made a poll take
+     * milliseconds, more for a picture whose cyan lies further down. */
+    const int words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     int found = 0;
-    for (int y = 0; y < attributes.height && !found; y += 2)
+    for (int y = 0; y < attributes.height && !found; y += 2) {
+        const unsigned* row = (const unsigned*)(image->data + (long)y * image->bytes_per_line);
         for (int x = 0; x < attributes.width && !found; ++x)
-            found = (XGetPixel(image, x, y) & 0xFFFFFF) == CYAN;
+            found = ((words ? row[x] : XGetPixel(image, x, y)) & 0xFFFFFF) == CYAN;
+    }
     XDestroyImage(image);
     return found;
 }

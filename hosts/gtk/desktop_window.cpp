@@ -43,7 +43,12 @@ DesktopWindow::~DesktopWindow() {
 void DesktopWindow::Open(const char* title, int client_width, int client_height) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     title_.Set(window_, title);
-    SetIcons();
+    // GTK sends the icons, 256 pixels the largest, as the window is realized: milliseconds the
+    // first frame need not wait for. The window manager takes them when they come.
+    picture_.AfterFirstFrame([this] {
+        SetIcons();
+        if (after_first_frame_) after_first_frame_();
+    });
     gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
     gtk_window_move(GTK_WINDOW(window_), WINDOW_LEFT, WINDOW_TOP);
     // Ours run before the menu bar's own handler on the window, which opens it on F10.

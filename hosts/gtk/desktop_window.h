@@ -48,7 +48,7 @@ class DesktopWindow {
     }
 
     // Runs `then` once, soon after the first picture is drawn.
-    void AfterFirstFrame(std::function<void()> then) { picture_.AfterFirstFrame(std::move(then)); }
+    void AfterFirstFrame(std::function<void()> then) { after_first_frame_ = std::move(then); }
 
     // While a pop-up of the menu is open, or the menu bar has a selected entry.
     bool MenuOpen() const { return menu_.IsOpen(); }
@@ -132,6 +132,7 @@ class DesktopWindow {
     InputJournal* journal_;
     PersonalBests* bests_;
 
+    std::function<void()> after_first_frame_;
     GtkWidget* window_ = nullptr;
     std::function<HostSettings()> current_options_;
     std::function<HostSettings(const HostSettings&)> options_changed_;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release with scripts/release.sh and checks what it made, in a scratch folder:
 # lintian passes the .deb; the .deb holds every file and its program plays a replay to the
-# expected trace; the zip's exe is PE32 with the same version and plays under Wine; the web
-# tarball holds the page when there is a web build; the source tarball builds and passes the
-# headless tests; SHA256SUMS covers all of them.
+# expected trace; the records service's .deb passes lintian and holds the web build; the zip's
+# exe is PE32 with the same version and plays under Wine; the web tarball holds the page when
+# there is a web build; the source tarball builds and passes the headless tests; SHA256SUMS
+# covers all of them.
 #   check_release.sh TEST-BUILD-DIR   (the ordinary build, for the Wine session's frame_match)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -28,7 +29,8 @@ dist=$PWD/dist
 deb=$dist/velkor2_${version}_amd64.deb
 zip=$dist/Velkor2-$version-win32.zip
 source=$dist/velkor2-$version.tar.gz
-for file in "$deb" "$zip" "$source" "$dist/SHA256SUMS"; do
+records_deb=$dist/velkor2-records_${version}_amd64.deb
+for file in "$deb" "$records_deb" "$zip" "$source" "$dist/SHA256SUMS"; do
   [[ -s $file ]] || { echo "check_release: $file was not made" >&2; exit 1; }
   echo "  $(stat -c %s "$file") bytes  ${file#"$PWD/"}"
 done
@@ -84,6 +86,24 @@ done
 "$game" --headless --replay tests/game/examples/start-and-climb.replay --video "$work/run.gif" &&
   [[ -s $work/run.gif ]] || fail "the packaged program does not hand --video over to its helper"
 step "the .deb holds every file; its program plays the examples to their traces"
+
+# --- the records service's package: its own test (records_deb_test.sh) checks its files and
+# that its service serves the web build it holds; here, the release's web build is in it
+step "lintian of the records service's package"
+lintian_status=0
+lintian --fail-on error,warning --display-info "$records_deb" >"$work/lintian-records.log" 2>&1 ||
+  lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian-records.log" | sed 's/^/  /' || true
+((lintian_status == 0)) || fail "lintian finds errors or warnings in the records package"
+records_root=$work/records-deb
+dpkg-deb -x "$records_deb" "$records_root"
+if [[ -f web/CMakeLists.txt ]]; then
+  for file in index.html velkor2.js velkor2.wasm; do
+    [[ -s $records_root/usr/share/velkor2-records/web/$file ]] ||
+      fail "the records package has no web/$file"
+  done
+fi
+step "the records package passes lintian and holds the web build"
 
 # --- the Windows zip
 unzip -q "$zip" -d "$work/zip"

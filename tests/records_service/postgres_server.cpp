@@ -105,11 +105,15 @@ bool PostgresServer::Start(std::string* error) {
                 break;
             }
             try {
+                // Another test's server may have taken the port first and answer for it: ours
+                // then stops, and we try another.
                 pqxx::connection probe(Url(port_, "postgres"));
-                return true;
+                if (pqxx::nontransaction(probe).exec1("SHOW data_directory")[0].as<std::string>() ==
+                    folder_ + "/data")
+                    return true;
             } catch (const std::exception&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (server_ != 0) break;
     }

@@ -1,8 +1,12 @@
 // The ranking rule, as the store applies it to the runs it keeps.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "records_service/queries.h"
 #include "records_service/sqlite_connection.h"
@@ -129,6 +133,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<std::string, RankingCase>>& info) {
         return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
     });
+
+struct HeldCase {
+    const char* database;
+    // Verifications that can run at once with jobs waiting: on SQLite all of them, as none
+    // holds a connection; on PostgreSQL each holds its job's row, so all but the connections
+    // kept for the rest.
+    int verifying;
+};
+
+void PrintTo(const HeldCase& row, std::ostream* out) {
+    *out << row.database;
+}
+
+class RecordsHeldTest : public testing::TestWithParam<HeldCase> {};
+
+// More workers than the pool has connections, each verifying for as long as the test wants.
+TEST_P(RecordsHeldTest, ReadsAnswerWhileEveryWorkerVerifies) {
+    constexpr int WORKERS = 70;
+    ScratchFolder folder("held");
+    std::string database = "sqlite:" + folder.path + "/records.sqlite";
+    PostgresServer postgres;
+    if (std::string(GetParam().database) == "postgresql") {
+        std::string error;
+        ASSERT_TRUE(postgres.Start(&error)) << error;
+        database = postgres.CreateDatabase("held");
+    }
+    std::unique_ptr<Store> store = OpenStore(database);
+    for (int i = 0; i < WORKERS; ++i)
+        store->Submit("sha-" + std::to_string(i), "1 clear 100 5 1 1", "p" + std::to_string(i),
+                      1000);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int verifying = 0;
+    bool open = false;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < WORKERS; ++i)
+        workers.emplace_back([&] {
+            store->WorkOnNextJob(
+                [&](const std::string& body, const std::string& sha256) {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    ++verifying;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return open; });
+                    return FakeVerify(body, sha256);
+                },
+                2000);
+        });
+    const auto release = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+    };
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const bool reached = changed.wait_for(lock, std::chrono::seconds(60),
+                                              [&] { return verifying >= GetParam().verifying; });
+        if (!reached) {
+            const int most = verifying;
+            lock.unlock();
+            release();
+            FAIL() << "only " << most << " verifying at once";
+        }
+    }
+    auto read = std::async(std::launch::async, [&] { return store->FindJob(1)->state; });
+    // A bound that only catches a read stuck behind the verifications.
+    const bool answered = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    release();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(read.get(), "pending");
+    EXPECT_EQ(store->Board(1, true, 100).size(), static_cast<std::size_t>(WORKERS));
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, RecordsHeldTest,
+                         testing::Values(HeldCase{"sqlite", 70}, HeldCase{"postgresql", 24}),
+                         [](const testing::TestParamInfo<HeldCase>& info) {
+                             return std::string(info.param.database);
+                         });
 
 TEST(RecordsRankingTest, RunsOffTheBoardHaveNoRank) {
     ScratchFolder folder("ranking");

@@ -26,6 +26,16 @@ BEST_ROW = '#records-bests tr[data-level="1"]'
 GHOST_DRAWN = ('document.getElementById("ghost").getContext("2d").getImageData(0, 0, 592, 660)'
                '.data.some((value, i) => i % 4 == 3 && value > 0)')
 
+# Whether the store holds a level's best, once the page's writes before are done: a read of the
+# store waits for them.
+STORED = '''new Promise(resolve => {
+  const opened = indexedDB.open('velkor2');
+  opened.onsuccess = () => {
+    const read = opened.result.transaction('records').objectStore('records').get('best-%d');
+    read.onsuccess = () => { opened.result.close(); resolve(read.result !== undefined); };
+  };
+})'''
+
 
 def verify(path):
     result = subprocess.run([native, '--verify', path], capture_output=True, text=True,
@@ -69,6 +79,7 @@ def main():
         check(runs[1:5] == ['1', 'clear', str(route['ticks']), str(route['clock_left'])],
               f'and among the last runs {runs}')
 
+        page.wait_for(STORED % 1, 'the best stored')
         page.open(server.url + '?trace')
         page.wait_for(f'document.querySelector({json.dumps(BEST_ROW)}).textContent.includes('
                       f'"{route["ticks"]}")', 'the best read back')
@@ -95,8 +106,8 @@ def main():
                       'the best to play', seconds=120)
         check(page.trace().startswith(best_native), 'Watch plays the best to the native trace')
 
-        # A live run from a fresh start, paused: the game's canvas is the same with the ghost
-        # on and off.
+        # A live run from a fresh start, paused: the game's canvas with the ghost on and off,
+        # read in one task of the page, so that no frame comes between.
         page.open(server.url + '?trace')
         page.wait_for(f'document.querySelector({json.dumps(BEST_ROW)}).textContent.includes('
                       f'"{route["ticks"]}")', 'the best read back')
@@ -105,12 +116,18 @@ def main():
         page.press('p', 'KeyP', 0x50)
         page.wait_for('document.getElementById("pause").getAttribute("aria-pressed") == "true"',
                       'the pause')
-        with_ghost = page.canvas()
-        click(page, '#ghost-button')
-        ghost_gone = not page.js(GHOST_DRAWN)
-        without_ghost = page.canvas()
-        check(ghost_gone and with_ghost == without_ghost,
-              'the game\'s canvas is the same with and without the ghost')
+        drawn, gone, back, same = page.js(f'''(() => {{
+            const screen = () => [...document.getElementById('screen').getContext('2d')
+                                      .getImageData(0, 0, 592, 660).data].join();
+            const toggle = () => document.getElementById('ghost-button').click();
+            const drawn = {GHOST_DRAWN}, on = screen();
+            toggle();
+            const gone = !{GHOST_DRAWN}, off = screen();
+            toggle();
+            return [drawn, gone, {GHOST_DRAWN}, on == off && off == screen()];
+        }})()''')
+        check(drawn and gone and back and same,
+              'the game\'s canvas is the same with the ghost on, off and on again')
 
         page.press('p', 'KeyP', 0x50)
         open_records(page)
@@ -118,6 +135,7 @@ def main():
         check(str(route['ticks']) in page.js(f'document.querySelector({json.dumps(BEST_ROW)})'
                                              '.textContent'), 'Delete asks once more')
         click(page, f'{BEST_ROW} button.confirm')
+        page.wait_for('%s.then(kept => !kept)' % (STORED % 1), 'the best deleted from the store')
         page.open(server.url)
         page.wait_for(f'document.querySelector({json.dumps(BEST_ROW)}).textContent.includes('
                       '"no clear yet")', 'the records read back')

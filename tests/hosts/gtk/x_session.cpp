@@ -76,6 +76,25 @@ std::vector<Atom> AtomsOf(::Display* connection, Window window, const char* prop
     return atoms;
 }
 
+// Whether the window has its icons, which the game sets after its first frame: until then it
+// is still starting.
+bool HasIcons(const std::string& display, unsigned long window) {
+    ::Display* connection = Connect(display);
+    if (connection == nullptr) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    const bool has =
+        XGetWindowProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), 0, 1,
+                           False, XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+        !x_request_failed && type == XA_CARDINAL && count > 0;
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(connection);
+    return has;
+}
+
 constexpr std::uint32_t BALL_CYAN = 0x00FFFF;  // only the ball has it
 
 // The index of the ball's first pixel in a picture of the window, at any scale; -1 when it does
@@ -187,7 +206,7 @@ unsigned long XSession::FindGameWindow() const {
     std::string found;
     WaitUntil([&] {
         found = Output("search --onlyvisible --name '^Velkor2$'");
-        return !found.empty();
+        return !found.empty() && HasIcons(display_, std::stoul(found));
     });
     return found.empty() ? 0 : std::stoul(found);
 }

@@ -26,7 +26,7 @@ class XSession {
     bool Xdotool(const std::string& arguments) const;
     // What xdotool prints for these arguments, its first line.
     std::string Output(const std::string& xdotool_arguments) const;
-    // The window titled exactly "Velkor2", once it shows; 0 when none came.
+    // The window titled exactly "Velkor2", once it shows with its icons; 0 when none came.
     unsigned long FindGameWindow() const;
     std::string WindowTitle(unsigned long window) const;
     // Asks the window manager to maximise the window, as its title bar's button does.
