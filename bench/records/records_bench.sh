@@ -31,6 +31,8 @@ for ((i = 0; i < submissions * 4; ++i)); do
 done
 
 start_service() {  # DATABASE WORKERS
+  # The last service's line must not be read as this one's: the new file is made by the child.
+  rm -f "$scratch/service.out"
   "$build/velkor2-records" --listen 127.0.0.1:0 --database "$1" --workers "$2" \
     --submits-per-minute 1000000 --reads-per-second 1000000 \
     ${VERIFIER_NICE:+--verifier-nice "$VERIFIER_NICE"} >"$scratch/service.out" &

@@ -37,6 +37,10 @@ game=$prefix/bin/velkor2
 if LD_TRACE_LOADED_OBJECTS=1 "$game" | grep -E 'lib(gtk|gdk|SDL2|avcodec|avformat|swscale)'; then
   fail "the installed program maps the libraries above at start"
 fi
+# The window's helper loads SDL only once its first frame is up.
+if LD_TRACE_LOADED_OBJECTS=1 "$prefix/libexec/velkor2/velkor2-window" | grep -E 'libSDL2'; then
+  fail "the installed window helper maps SDL at start"
+fi
 replay=$source_dir/tests/game/examples/start-and-climb.replay
 "$game" --headless --replay "$replay" --video "$work/run.gif" && [[ -s $work/run.gif ]] ||
   fail "the installed program does not hand --video over to its helper"
