@@ -62,24 +62,9 @@ void CombineSolid(std::uint32_t* to, std::uint32_t rgb, const std::uint32_t* fro
         OrRow(to, from, width);
 }
 
-// Tile rows are a few dozen words: copied in place by whole vectors, the last one overlapping
-// the one before, they skip the C library's call and its choice of method.
-constexpr int SHORT_ROW_WORDS = 64;
-
-void CopyRow(std::uint32_t* to, const std::uint32_t* from, int width) {
-    using namespace row_operations;
-    if (width > SHORT_ROW_WORDS || width < BLOCK_WORDS) {
-        std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof *to);
-        return;
-    }
-    for (int i = 0; i < width - BLOCK_WORDS; i += BLOCK_WORDS)
-        Store(to + i, Load(from + i));
-    Store(to + width - BLOCK_WORDS, Load(from + width - BLOCK_WORDS));
-}
-
 void CombineRow(std::uint32_t* to, const std::uint32_t* from, int width, RasterOp op) {
     if (op == RasterOp::Copy)
-        CopyRow(to, from, width);
+        std::memcpy(to, from, static_cast<std::size_t>(width) * sizeof *to);
     else if (op == RasterOp::And)
         AndRow(to, from, width);
     else

@@ -173,8 +173,8 @@ TEST_F(BitBltTest, CopiesAreClippedToDestinationAndSource) {
 }
 
 TEST_F(BitBltTest, RowsOfEveryWidthAreCopiedExactly) {
-    // Short rows are copied by whole vectors, the last overlapping the one before; every
-    // width around those steps, at an odd offset on both sides, must write its row and no more.
+    // Every width of a tile's row and around it, at an odd offset on both sides, writes its
+    // row and no more.
     constexpr int WIDTH = 70;
     std::vector<std::uint8_t> picture;
     for (int y = 0; y < 2; ++y)
