@@ -19,6 +19,25 @@ DesktopWindow* Self(gpointer self) {
     return static_cast<DesktopWindow*>(self);
 }
 
+bool IsFullscreenKey(const GdkEventKey* event) {
+    const guint key = event->keyval;
+    return key == GDK_KEY_F11 ||
+           ((event->state & GDK_MOD1_MASK) != 0 &&
+            (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter));
+}
+
+bool IsPauseKey(const GdkEventKey* event) {
+    const guint key = event->keyval;
+    return key == GDK_KEY_Pause || ((event->state & (GDK_MOD1_MASK | GDK_CONTROL_MASK)) == 0 &&
+                                    (key == GDK_KEY_p || key == GDK_KEY_P));
+}
+
+bool IsOwnKey(const GdkEventKey* event) {
+    const guint key = event->keyval;
+    return IsFullscreenKey(event) || IsPauseKey(event) || key == GDK_KEY_F2 || key == GDK_KEY_F9 ||
+           key == GDK_KEY_F12;
+}
+
 }  // namespace
 
 DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullscreen,
@@ -32,8 +51,11 @@ DesktopWindow::DesktopWindow(std::vector<MenuEntry> menu, int scale, bool fullsc
           [journal](unsigned command) {
               journal->AddLive({InputKind::Command, command});
           },
-          // The open menu takes the keyboard, so releases would never reach the game.
-          [this] { ReleaseHeldKeys(); }),
+          // The open menu takes the keyboard, so releases would never reach the window.
+          [this] {
+              ReleaseHeldKeys();
+              own_keys_down_.reset();
+          }),
       focus_(journal, [this] { ReleaseHeldKeys(); }) {}
 
 DesktopWindow::~DesktopWindow() {
@@ -150,11 +172,8 @@ void DesktopWindow::ReleaseHeldKeys() {
 }
 
 bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
-    const bool alt = (event->state & GDK_MOD1_MASK) != 0;
-    const bool control = (event->state & GDK_CONTROL_MASK) != 0;
     const guint key = event->keyval;
-    if (key == GDK_KEY_F11 ||
-        (alt && (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_ISO_Enter))) {
+    if (IsFullscreenKey(event)) {
         SetFullscreen(!fullscreen_);
         return true;
     }
@@ -167,7 +186,7 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
         OpenRecords();
         return true;
     }
-    if (key == GDK_KEY_Pause || (!alt && !control && (key == GDK_KEY_p || key == GDK_KEY_P))) {
+    if (IsPauseKey(event)) {
         // A replay decides when the game is active.
         if (LiveInput()) TogglePause();
         return true;
@@ -177,6 +196,15 @@ bool DesktopWindow::TakeHostKey(const GdkEventKey* event) {
         return true;
     }
     return false;
+}
+
+// A held key comes again as further presses. The window's own keys act on the first alone, or
+// holding F11 would flip fullscreen on and off, and F12 save a picture each time.
+bool DesktopWindow::RepeatOfOwnKey(const GdkEventKey* event) {
+    if (!IsOwnKey(event) || event->hardware_keycode >= own_keys_down_.size()) return false;
+    const bool repeat = own_keys_down_.test(event->hardware_keycode);
+    own_keys_down_.set(event->hardware_keycode);
+    return repeat;
 }
 
 void DesktopWindow::OpenOptions() {
@@ -272,6 +300,7 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
     DesktopWindow* window = Self(self);
     // A key that drives an open menu is the menu's alone.
     if (window->menu_.IsOpen()) return FALSE;
+    if (window->RepeatOfOwnKey(event)) return TRUE;
     RecordsScreen& records = window->screens_.Records();
     if (records.IsOpen()) {
         records.TakeKey(event->keyval, GTK_WINDOW(window->window_));
@@ -301,6 +330,7 @@ gboolean DesktopWindow::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self
 gboolean DesktopWindow::OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer self) {
     DesktopWindow* window = Self(self);
     if (event->hardware_keycode < window->held_keys_.size()) {
+        window->own_keys_down_.reset(event->hardware_keycode);
         std::uint8_t& code = window->held_keys_[event->hardware_keycode];
         if (code != 0) window->keys_.Release(KeySource::Keyboard, code);
         code = 0;
@@ -328,7 +358,11 @@ void DesktopWindow::OnMenuClosed(GtkMenuShell*, gpointer self) {
 }
 
 void DesktopWindow::OnActiveChanged(GObject*, GParamSpec*, gpointer self) {
-    Self(self)->ReportActivation();
+    DesktopWindow* window = Self(self);
+    // Even when the game hears nothing of it (paused, or a replay playing), the releases of
+    // keys held now go to another window.
+    if (!gtk_window_is_active(GTK_WINDOW(window->window_))) window->own_keys_down_.reset();
+    window->ReportActivation();
 }
 
 // The game is active while the window has the focus and is not paused.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -118,6 +119,7 @@ class DesktopWindow {
     bool LiveInput() const { return !journal_->ReplayPlaying(); }
     void SetIcons();
     bool TakeHostKey(const GdkEventKey* event);
+    bool RepeatOfOwnKey(const GdkEventKey* event);
     void TogglePause();
     void OpenRecords();
     void OpenOptions();
@@ -154,6 +156,8 @@ class DesktopWindow {
     // The code each held key went down with, by hardware keycode, so that its release
     // matches even if Num Lock changed in between; 0 when not held.
     std::array<std::uint8_t, 256> held_keys_{};
+    // The window's own keys held down, by hardware keycode.
+    std::bitset<256> own_keys_down_;
     KeyHolders keys_{[this](const InputEvent& event) {
         journal_->AddLive(event);
     }};

@@ -894,6 +894,30 @@ TEST_F(ManagedDesktopWindowTest, OptionsAreSavedAndAppliedAndTheGameOnlySeesAPau
     ExpectRecordingReplaysTheLiveTrace();
 }
 
+// A held key comes again and again; the window's own act once for each time it goes down.
+TEST_F(ManagedDesktopWindowTest, AHeldWindowKeyActsOnceUntilPressedAgain) {
+    const pid_t game = x_.Launch({VELKOR2_PROGRAM});
+    const unsigned long window = x_.FindGameWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_GE(x_.Ball(window), 0) << "the game was never shown";
+    Focus(window);
+    XSession::Size before = x_.WindowSize(window);
+    ASSERT_TRUE(x_.HoldRepeated(window, "F11", 3)) << "F11 did not repeat";
+    ExpectState(window, "_NET_WM_STATE_FULLSCREEN", true, before);
+    ASSERT_TRUE(x_.HoldRepeated(window, "F12", 3)) << "F12 did not repeat";
+    // Once P's pause shows, the window has taken every press before it.
+    Press("p");
+    EXPECT_TRUE(WaitUntil([&] { return ShowsAScreen(x_, window); })) << "no pause mark";
+    SavedPicture();
+    EXPECT_TRUE(x_.WindowStates(window).count("_NET_WM_STATE_FULLSCREEN"))
+        << "fullscreen left while F11 was held";
+    before = x_.WindowSize(window);
+    Press("F11");
+    ExpectState(window, "_NET_WM_STATE_FULLSCREEN", false, before);
+    EXPECT_TRUE(x_.RequestClose(window));
+    EXPECT_EQ(WaitForExit(game, 10), 0);
+}
+
 TEST_F(DesktopWindowTest, TheCommandLineIsForOneStartAndAScaleThatDoesNotFitIsSaid) {
     WriteText(Settings(), "[window]\nscale=1\nfullscreen=false\nspeed=60\n");
     const std::string before = FileText(Settings());

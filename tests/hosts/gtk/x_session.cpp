@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
@@ -74,6 +76,43 @@ std::vector<Atom> AtomsOf(::Display* connection, Window window, const char* prop
     }
     if (data != nullptr) XFree(data);
     return atoms;
+}
+
+// A key event goes to the window with the focus, which GDK keeps in a child of its own. GDK
+// takes keys by XInput 2, which the server then gives to no client that asks the core way.
+void SelectKeysOfTree(::Display* connection, Window window) {
+    unsigned char bits[XIMaskLen(XI_KeyPress)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(connection, window, &mask, 1);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            SelectKeysOfTree(connection, children[i]);
+    }
+    if (children != nullptr) XFree(children);
+}
+
+// How many of the pending events are repeats of the key.
+int RepeatsOf(::Display* connection, int input_extension, unsigned code) {
+    int repeats = 0;
+    while (XPending(connection) > 0) {
+        XEvent event;
+        XNextEvent(connection, &event);
+        XGenericEventCookie& cookie = event.xcookie;
+        if (cookie.type != GenericEvent || cookie.extension != input_extension ||
+            !XGetEventData(connection, &cookie))
+            continue;
+        const auto* key = static_cast<const XIDeviceEvent*>(cookie.data);
+        if (cookie.evtype == XI_KeyPress && static_cast<unsigned>(key->detail) == code &&
+            (key->flags & XIKeyRepeat) != 0)
+            ++repeats;
+        XFreeEventData(connection, &cookie);
+    }
+    return repeats;
 }
 
 // Whether the window has its icons, which the game sets after its first frame: until then it
@@ -194,6 +233,38 @@ pid_t XSession::Launch(const std::vector<std::string>& arguments) const {
 
 bool XSession::Xdotool(const std::string& arguments) const {
     return std::system(("DISPLAY=" + display_ + " xdotool " + arguments).c_str()) == 0;
+}
+
+bool XSession::HoldRepeated(unsigned long window, const std::string& key, int repeats) const {
+    ::Display* connection = Connect(display_);
+    if (connection == nullptr) return false;
+    int input_extension = 0;
+    int first_event = 0;
+    int first_error = 0;
+    int major = 2;
+    int minor = 0;
+    if (!XQueryExtension(connection, "XInputExtension", &input_extension, &first_event,
+                         &first_error) ||
+        XIQueryVersion(connection, &major, &minor) != Success) {
+        XCloseDisplay(connection);
+        return false;
+    }
+    const unsigned code = XKeysymToKeycode(connection, XStringToKeysym(key.c_str()));
+    SelectKeysOfTree(connection, window);
+    // The server runs without auto-repeat, so that no other key comes twice: on for this hold
+    // alone.
+    XkbSetAutoRepeatRate(connection, XkbUseCoreKbd, 100, 30);
+    XAutoRepeatOn(connection);
+    XSync(connection, False);
+    int seen = 0;
+    const bool repeated = Xdotool("keydown " + key) && WaitUntil([&] {
+                              seen += RepeatsOf(connection, input_extension, code);
+                              return seen >= repeats;
+                          });
+    XAutoRepeatOff(connection);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return Xdotool("keyup " + key) && repeated;
 }
 
 std::string XSession::Output(const std::string& xdotool_arguments) const {

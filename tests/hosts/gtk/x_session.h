@@ -24,6 +24,9 @@ class XSession {
     pid_t Launch(const std::vector<std::string>& arguments) const;
     // Runs xdotool with these arguments; true when it succeeded.
     bool Xdotool(const std::string& arguments) const;
+    // Holds the key down, on whatever has the focus, until the server's auto-repeat has pressed
+    // it `repeats` times more on `window`, then lets it go; false when the repeats never came.
+    bool HoldRepeated(unsigned long window, const std::string& key, int repeats) const;
     // What xdotool prints for these arguments, its first line.
     std::string Output(const std::string& xdotool_arguments) const;
     // The window titled exactly "Velkor2", once it shows with its icons; 0 when none came.
