@@ -39,22 +39,34 @@ constexpr int MERGE_REACH = 12;
 // joins it (and what they make may join a third), which keeps the lists, and the work of
 // making them, short.
 void Add(SpanList& list, Span span) {
-    for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
-        const Span other = list.spans[i];
-        if (other.left <= span.left && other.top <= span.top && other.right >= span.right &&
-            other.bottom >= span.bottom)
-            return;
-        const bool rows = other.top == span.top && other.bottom == span.bottom;
-        const bool columns = other.left == span.left && other.right == span.right;
-        if ((rows && (other.right == span.left || other.left == span.right)) ||
-            (columns && (other.bottom == span.top || other.top == span.bottom))) {
-            list.spans[i] = list.spans[--list.count];
-            Add(list, Span{std::min(other.left, span.left), std::min(other.top, span.top),
-                           std::max(other.right, span.right), std::max(other.bottom, span.bottom)});
+    for (;;) {
+        // Every test of a rectangle at once, so that the scan branches once a rectangle and
+        // that branch is nearly always the same.
+        int found = -1;
+        bool inside = false;
+        for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
+            const Span other = list.spans[i];
+            inside = (other.left <= span.left) & (other.top <= span.top) &
+                     (other.right >= span.right) & (other.bottom >= span.bottom);
+            const bool rows = (other.top == span.top) & (other.bottom == span.bottom) &
+                              ((other.right == span.left) | (other.left == span.right));
+            const bool columns = (other.left == span.left) & (other.right == span.right) &
+                                 ((other.bottom == span.top) | (other.top == span.bottom));
+            if (inside | rows | columns) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0) {
+            list.spans[list.count++] = span;
             return;
         }
+        if (inside) return;
+        const Span other = list.spans[found];
+        list.spans[found] = list.spans[--list.count];
+        span = Span{std::min(other.left, span.left), std::min(other.top, span.top),
+                    std::max(other.right, span.right), std::max(other.bottom, span.bottom)};
     }
-    list.spans[list.count++] = span;
 }
 
 bool ByTop(const Span& a, const Span& b) {
