@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "winapi/gdi/surface_size.h"
+#endif
 
 #include "winapi/gdi/row_operations.h"
 #include "winapi/gdi/traded_buffers.h"
@@ -190,6 +197,38 @@ struct Scratch {
 
 Scratch scratch;
 
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+// A write to a surface that is not told (SurfaceWritten) leaves what it wrote where a kept
+// fill is taken to hold its colour: an old floor on the screen. Everything the fills of a band
+// claim must hold their colour once they are made; the first pixel that does not stops the
+// program.
+void CheckBandMade(int top, int bottom, const Span* fills, int fill_count, const Span* covers,
+                   int cover_count) {
+    static std::uint32_t colour_row[MAX_SURFACE_SIDE];
+    if (colour_row[0] != pending.rgb)
+        std::fill(colour_row, colour_row + MAX_SURFACE_SIDE, pending.rgb);
+    static Span claimed[2 * CAPACITY];
+    const int count = Uncovered(fills, fill_count, covers, cover_count, claimed);
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* row =
+            pending.surface + static_cast<std::size_t>(y) * pending.surface_width;
+        for (int i = 0; i < count; ++i) {
+            const int left = claimed[i].left, width = claimed[i].right - left;
+            if (std::memcmp(row + left, colour_row, width * sizeof *row) == 0) continue;
+            const int x = static_cast<int>(
+                std::find_if(row + left, row + left + width,
+                             [](std::uint32_t rgb) { return rgb != pending.rgb; }) -
+                row);
+            std::fprintf(stderr,
+                         "gdi: the fill at %d,%d holds %06X, not %06X: something wrote that "
+                         "surface without telling the kept fills\n",
+                         x, y, static_cast<unsigned>(row[x]), static_cast<unsigned>(pending.rgb));
+            std::abort();
+        }
+    }
+}
+#endif
+
 // Between two rows where a rectangle starts or ends the same rectangles cover every row, so
 // what to fill in a row is worked out once and filled down the band: what the fills take, less
 // what covers take and what still holds the colour.
@@ -218,6 +257,9 @@ void MakeAll() {
             for (int i = 0; i < piece_count; ++i)
                 FillRow(row + s.pieces[i].left, pending.rgb, s.pieces[i].right - s.pieces[i].left);
         }
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+        CheckBandMade(top, bottom, s.fill_union, fill_count, s.cover_union, cover_count);
+#endif
     }
     known.surface = pending.surface;
     known.surface_width = pending.surface_width;
