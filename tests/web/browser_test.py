@@ -233,11 +233,17 @@ def main():
         page_address = server.url + '?trace'
         link = subprocess.run([native, '--share-link', route, '--page', page_address],
                               capture_output=True, text=True, check=True).stdout.strip()
+        route_played = ('Module.UTF8ToString(Module._web_trace()).startsWith('
+                        f'{json.dumps(route_native)})')
         for made_by in ('velkor2 --share-link', 'the page\'s Share'):
             page.js('Module.sharedLink = undefined')
+            # Only the fragment is new, so the page stays and the run before goes on until the
+            # link's run starts the trace over: the run before may be as long, or the route too.
+            grown = len(page.trace())
             page.driver.get(link)
-            page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length >= {len(route_native)}',
-                          'the linked run to play', seconds=60)
+            page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length < {grown}',
+                          'the linked run to start')
+            page.wait_for(route_played, 'the linked run to play', seconds=60)
             check(len(link) < 2000 and page.trace().startswith(route_native),
                   f'a link from {made_by} ({len(link)} characters) plays the level-1 route as natively')
             page.driver.find_element(By.ID, 'share').click()
