@@ -92,7 +92,11 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb) {
     PixelData pixels;
     pixels.width = width;
     pixels.height = height;
-    pixels.rgb.assign(static_cast<std::size_t>(width) * height, rgb);
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (rgb == 0)
+        pixels.rgb.resize(count);  // zeroed memory, not written
+    else
+        pixels.rgb.assign(count, rgb);
     return pixels;
 }
 

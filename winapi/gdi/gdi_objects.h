@@ -6,16 +6,19 @@
 #include <vector>
 
 #include "winapi/face/winapi.h"
+#include "winapi/gdi/pixel_memory.h"
 
 enum class GdiKind : std::uint8_t { Free, MemoryDC, ClientSurface, Bitmap };
+
+using PixelWords = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
 
 // Pixels of a bitmap or of a client surface, rows top first.
 struct PixelData {
     int width = 0;
     int height = 0;
-    int bits = 32;                   // the format it was made in: 32, or 4 for a section
-    int stride = 0;                  // words from row to row in rgb when more than width
-    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB: what copies read and write
+    int bits = 32;   // the format it was made in: 32, or 4 for a section
+    int stride = 0;  // words from row to row in rgb when more than width
+    PixelWords rgb;  // 0x00RRGGBB: what copies read and write
     // Bits 4 only. The section's own indices, high nibble first, (width + 1) / 2 bytes a row,
     // and its palette; rgb and row_colour are made from them by ConvertSection.
     std::vector<std::uint8_t> indices;
