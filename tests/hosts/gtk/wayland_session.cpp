@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "tests/hosts/gtk/x_session.h"
 #include "tests/support/png_picture.h"
@@ -100,10 +101,9 @@ bool WaylandSession::KeyboardOnSeat() const {
 }
 
 void WaylandSession::Stop() {
-    for (pid_t* process : {&keyboard_, &compositor_}) {
+    for (auto [process, what] : {std::pair{&keyboard_, "wtype"}, std::pair{&compositor_, "sway"}}) {
         if (*process <= 0) continue;
-        kill(*process, SIGTERM);
-        waitpid(*process, nullptr, 0);
+        EndProcess(*process, what);
         *process = 0;
     }
 }

@@ -1,11 +1,13 @@
 #include "tests/hosts/gtk/x_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,98 @@ void UseDisplay(const std::string& display) {
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", display.c_str(), 1);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Longer than anything takes on a loaded machine: only a hang reaches them.
+constexpr auto HANG = std::chrono::seconds(60);
+constexpr auto ENDING = std::chrono::seconds(20);  // after SIGTERM
+
+// A child that leads a process group of its own, so that what it starts in turn (Xvfb its
+// xkbcomp, a shell its command) ends with it.
+pid_t ForkGroupLeader() {
+    const pid_t child = fork();
+    if (child == 0) setpgid(0, 0);
+    if (child > 0) setpgid(child, child);  // before the parent signals it, whoever runs first
+    return child;
+}
+
+// Whether the process has exited by the deadline; it is left unreaped, so that its process
+// group cannot be another's meanwhile.
+bool ExitsBy(pid_t process, Clock::time_point deadline) {
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == process)
+            return true;
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Kills the process, and its group when it leads one, and reaps it.
+void KillAndReap(pid_t process) {
+    kill(getpgid(process) == process ? -process : process, SIGKILL);
+    waitpid(process, nullptr, 0);
+}
+
+// Reads what comes on `from` into `text` until every writer has closed it or `stop` came;
+// false when the deadline came first.
+bool ReadBy(int from, std::string* text, Clock::time_point deadline, int stop = -1) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{from, POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled == 0) return false;
+        if (polled < 0) continue;
+        char buffer[256];
+        const ssize_t got = read(from, buffer, stop < 0 ? sizeof buffer : 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return true;
+        text->append(buffer, static_cast<std::size_t>(got));
+        if (stop >= 0 && buffer[0] == stop) return true;
+    }
+}
+
+std::string CommandLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments)
+        line += (line.empty() ? "" : " ") + argument;
+    return line;
+}
+
+// Runs the command, on `display` when given (none when empty), what it writes on `stream`
+// (standard output or error) into `captured` when given; its exit status, -1 when a hang had it
+// killed.
+int Run(const std::vector<std::string>& arguments, const std::string* display,
+        std::string* captured = nullptr, int stream = STDOUT_FILENO) {
+    const Clock::time_point deadline = Clock::now() + HANG;
+    int ends[2] = {-1, -1};
+    if (captured != nullptr && pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const pid_t process = ForkGroupLeader();
+    if (process == 0) {
+        if (captured != nullptr) dup2(ends[1], stream);
+        if (display != nullptr) UseDisplay(*display);
+        ExecProgram(arguments);
+    }
+    bool in_time = true;
+    if (captured != nullptr) {
+        close(ends[1]);
+        captured->clear();
+        in_time = ReadBy(ends[0], captured, deadline);
+        close(ends[0]);
+    }
+    if (in_time && ExitsBy(process, deadline)) {
+        int status = 0;
+        waitpid(process, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    KillAndReap(process);
+    ADD_FAILURE() << CommandLine(arguments) << ": still running after " << HANG.count()
+                  << " s, killed";
+    return -1;
 }
 
 // Xlib's own handler ends the process on any failed request. A window that the window manager
@@ -147,12 +241,7 @@ long BallAt(const Picture& picture) {
 
 std::string CommandOutput(const std::string& command) {
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-            output += buffer;
-        pclose(pipe);
-    }
+    Run({"sh", "-c", command}, nullptr, &output);
     return output;
 }
 
@@ -173,7 +262,7 @@ bool XSession::Start(std::string* error) {
         *error = "no pipe";
         return false;
     }
-    server_ = fork();
+    server_ = ForkGroupLeader();
     if (server_ == 0) {
         close(ready[0]);
         const int quiet = open("/dev/null", O_WRONLY);
@@ -189,21 +278,27 @@ bool XSession::Start(std::string* error) {
     }
     close(ready[1]);
     std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
+    const bool in_time = ReadBy(ready[0], &number, Clock::now() + HANG, '\n');
     close(ready[0]);
-    if (number.empty()) {
-        *error = "Xvfb did not start";
-        Stop();
+    if (!in_time || !number.ends_with('\n')) {
+        *error = in_time ? "Xvfb ended before it gave its display number"
+                         : "Xvfb gave no display number on -displayfd within " +
+                               std::to_string(HANG.count()) + " s";
+        KillAndReap(server_);
+        server_ = 0;
         return false;
     }
+    number.pop_back();
     display_ = ":" + number;
     return true;
 }
 
 bool XSession::StartWindowManager() {
-    window_manager_ = Launch({"openbox", "--sm-disable"});
+    window_manager_ = ForkGroupLeader();
+    if (window_manager_ == 0) {
+        UseDisplay(display_);
+        ExecProgram({"openbox", "--sm-disable"});
+    }
     return WaitUntil([&] {
         return CommandOutput("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1")
                    .find("window id") != std::string::npos;
@@ -211,14 +306,9 @@ bool XSession::StartWindowManager() {
 }
 
 void XSession::Stop() {
-    if (window_manager_ > 0) {
-        kill(window_manager_, SIGTERM);
-        waitpid(window_manager_, nullptr, 0);
-        window_manager_ = 0;
-    }
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    if (window_manager_ > 0) EndProcess(window_manager_, "openbox on " + display_);
+    if (server_ > 0) EndProcess(server_, "Xvfb " + display_);
+    window_manager_ = 0;
     server_ = 0;
 }
 
@@ -232,7 +322,7 @@ pid_t XSession::Launch(const std::vector<std::string>& arguments) const {
 }
 
 bool XSession::Xdotool(const std::string& arguments) const {
-    return std::system(("DISPLAY=" + display_ + " xdotool " + arguments).c_str()) == 0;
+    return Run({"sh", "-c", "exec xdotool " + arguments}, &display_) == 0;
 }
 
 bool XSession::HoldRepeated(unsigned long window, const std::string& key, int repeats) const {
@@ -460,25 +550,18 @@ int WaitForExit(pid_t process, int seconds) {
 
 int RunCommand(const std::vector<std::string>& arguments, const std::string& display,
                std::string* errors) {
-    int captured[2] = {-1, -1};
-    if (errors != nullptr && pipe(captured) != 0) return -1;
-    const pid_t process = fork();
-    if (process == 0) {
-        if (errors != nullptr) {
-            close(captured[0]);
-            dup2(captured[1], STDERR_FILENO);
-        }
-        UseDisplay(display);
-        ExecProgram(arguments);
+    return Run(arguments, &display, errors, STDERR_FILENO);
+}
+
+void EndProcess(pid_t process, const std::string& what) {
+    const bool leads = getpgid(process) == process;
+    kill(leads ? -process : process, SIGTERM);
+    if (ExitsBy(process, Clock::now() + ENDING)) {
+        // What its group started ends with it.
+        if (leads) kill(-process, SIGKILL);
+        waitpid(process, nullptr, 0);
+        return;
     }
-    if (errors != nullptr) {
-        close(captured[1]);
-        errors->clear();
-        char buffer[256];
-        ssize_t got;
-        while ((got = read(captured[0], buffer, sizeof buffer)) > 0)
-            errors->append(buffer, static_cast<std::size_t>(got));
-        close(captured[0]);
-    }
-    return WaitForExit(process, 60);
+    KillAndReap(process);
+    ADD_FAILURE() << what << ": still running " << ENDING.count() << " s after SIGTERM, killed";
 }

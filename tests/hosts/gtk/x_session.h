@@ -71,11 +71,15 @@ bool WaitUntil(const std::function<bool()>& done, int seconds = 30);
 
 // Exit status of the process, waiting up to `seconds`; -1 if it had to be killed.
 int WaitForExit(pid_t process, int seconds);
-// Runs a command line on `display` (none when empty) and returns its exit status; what it
-// writes on standard error goes to `errors` when given.
+// Asks the process (its group, when it leads one) to end and reaps it; one that has not ended
+// well after is killed, and the test fails saying `what` it was.
+void EndProcess(pid_t process, const std::string& what);
+// Runs a command line on `display` (none when empty) and returns its exit status, -1 when it
+// hung and was killed (the test fails saying so); what it writes on standard error goes to
+// `errors` when given.
 int RunCommand(const std::vector<std::string>& arguments, const std::string& display = "",
                std::string* errors = nullptr);
-// What a shell command prints on standard output.
+// What a shell command prints on standard output; what it printed by the time it hung.
 std::string CommandOutput(const std::string& command);
 // The client area that a headless run of `program` writes at the one shot of `events` (a
 // replay's lines), the replay written in `folder`.
