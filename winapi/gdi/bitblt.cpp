@@ -147,6 +147,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     GdiSlot* dest_dc = FindGdiDC(dest, "BitBlt");
     GdiSlot* source_dc = FindGdiDC(source, "BitBlt");
     if (dest_dc == nullptr || source_dc == nullptr) return FALSE;
+    WriteUnwrittenColours({dest_dc, source_dc});
     const SurfaceView& to = dest_dc->view;
     const SurfaceView& from = source_dc->view;
     // A section's indices are its picture; drawing on its 32-bit form alone would lose that.

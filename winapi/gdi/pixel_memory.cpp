@@ -58,7 +58,7 @@ void* AllocatePixelMemory(std::size_t bytes) {
     return std::calloc(bytes, 1);
 }
 
-void FreePixelMemory(void* memory, std::size_t bytes) {
+void FreePixelMemory(void* memory, [[maybe_unused]] std::size_t bytes) {
 #ifdef VELKOR2_HUGE_PAGES
     if (InHugePages(bytes)) {
         munmap(memory, Rounded(bytes));

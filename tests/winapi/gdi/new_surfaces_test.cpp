@@ -60,4 +60,54 @@ INSTANTIATE_TEST_SUITE_P(Sizes, NewSurfacesTest,
                              return std::string(info.param.name);
                          });
 
+// Whatever first touches a new client surface finds it white.
+TEST(NewClientSurfaceTest, IsWhiteToWhateverTouchesItFirst) {
+    constexpr int W = 6, H = 5;
+    struct Case {
+        const char* name;
+        void (*touch)(HDC client, HDC black);  // black: a memory DC with a black W x H bitmap
+        bool (*black_at)(int x, int y);
+    };
+    const Case cases[] = {
+        {"drawn_on_in_part",
+         [](HDC client, HDC black) { BitBlt(client, 1, 1, 2, 2, black, 0, 0, SRCCOPY); },
+         [](int x, int y) {
+             return x >= 1 && x < 3 && y >= 1 && y < 3;
+         }},
+        {"combined_with_black",
+         [](HDC client, HDC black) { BitBlt(client, 0, 0, W, H, black, 0, 0, SRCPAINT); },
+         [](int, int) {
+             return false;
+         }},
+        {"copied_within",
+         [](HDC client, HDC) { BitBlt(client, 2, 1, 3, 3, client, 0, 0, SRCCOPY); },
+         [](int, int) {
+             return false;
+         }},
+        {"copied_out_and_back",
+         [](HDC client, HDC black) {
+             BitBlt(black, 0, 0, W, H, client, 0, 0, SRCCOPY);
+             FillClientSurface(client, SCRIBBLE);
+             BitBlt(client, 0, 0, W, H, black, 0, 0, SRCCOPY);
+         },
+         [](int, int) {
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        HDC client = CreateClientSurface(W, H);
+        HDC black = CreateCompatibleDC(client);
+        HBITMAP bitmap = CreateCompatibleBitmap(client, W, H);
+        SelectObject(black, bitmap);
+        c.touch(client, black);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                EXPECT_EQ(PixelAt(client, x, y), c.black_at(x, y) ? 0u : WHITE_RGB)
+                    << c.name << " at " << x << "," << y;
+        DeleteDC(black);
+        DeleteObject(bitmap);
+        DestroyClientSurface(client);
+    }
+}
+
 }  // namespace
