@@ -25,6 +25,8 @@ class TickSchedule {
     int TakeDue(std::int64_t now);
     // The clock reading at which the next tick falls due: the host waits until then.
     std::int64_t NextDue() const;
+    // The time between two ticks, in counts, to the count below.
+    std::int64_t Period() const { return counts_per_second_ / ticks_per_second_; }
 
   private:
     std::int64_t DueTime(std::int64_t tick) const;

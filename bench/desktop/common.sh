@@ -30,3 +30,15 @@ BuildMinimalWindow() {
   # shellcheck disable=SC2046  # pkg-config's flags are words
   cc -O2 -o "$work/minimal" "$here/minimal_window.c" $(pkg-config --cflags --libs gtk+-3.0)
 }
+
+# The id of the visible window titled $1, once it shows (within ten seconds).
+WaitForWindow() {
+  local window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) &&
+      [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "$name: no $1 window" >&2; exit 1; }
+  echo "$window"
+}

@@ -20,17 +20,12 @@ cc -O2 -o "$work/probe" "$here/key_press_probe.c" -lX11 -lXtst
 
 # One run: start the window, wait for it, focus it, then the probe's presses; the run's median.
 Run() {
-  local name=$1
+  local title=$1
   shift
   "$@" &
   shown=$!
-  local window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1) &&
-      [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "key_latency.sh: no $name window" >&2; exit 1; }
+  local window
+  window=$(WaitForWindow "$title")
   xdotool windowfocus --sync "$window"
   xdotool key Return  # the game's run starts: the arrows steer
   sleep 1

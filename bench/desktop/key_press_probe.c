@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
         XTestFakeKeyEvent(display, key, False, 0);
         XFlush(display);
         if (now != before && before >= 0) taken[measured++] = shown - pressed;
-        struct timespec pause = {0, 70 * 1000000L};
+        /* A pause of 70 ms and a part of a tick at 60 a second that differs each time, so that
+         * the presses fall at every phase of the game's ticks instead of keeping one. */
+        struct timespec pause = {0, (70 + rand() % 17) * 1000000L + rand() % 1000000L};
         nanosleep(&pause, NULL);
     }
     if (measured == 0) {

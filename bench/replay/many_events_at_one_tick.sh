@@ -17,15 +17,15 @@ usage='usage: many_events_at_one_tick.sh PROGRAM [EVENTS] [NODE_RUNNER.js]'
 program=${1:?$usage}
 events=${2:-64000000}
 runner=${3:-}
-[ -x "$program" ] || { echo "many_events_at_one_tick.sh: no program at $program" >&2; exit 1; }
 [ -z "$runner" ] || [ -f "$runner" ] ||
   { echo "many_events_at_one_tick.sh: no node runner at $runner" >&2; exit 1; }
-for tool in Xvfb xdotool xwd; do
+for tool in xdotool xwd; do
   command -v $tool >/dev/null || { echo "many_events_at_one_tick.sh: no $tool" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-server='' timer=''
+# $work, and a private X server on $DISPLAY with the settings and records in $work.
+source "$(dirname "$0")/../desktop/common.sh"
+timer=''
 # The game runs under time, which passes no signal on.
 child_of() {
   local children
@@ -33,13 +33,14 @@ child_of() {
   echo "${children%% *}"
 }
 stop_game() { kill "-$1" "$(child_of "$timer")" 2>/dev/null || true; }
-cleanup() {
+# In place of common.sh's ending, whose wait would wait for time, and time for the game.
+ending() {
   [ -z "$timer" ] || stop_game KILL
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  kill "$server" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+trap ending EXIT
 
 { printf 'velkor2-replay 1\n0 keydown 0x0D\n'; head -n $((events - 1)) < <(yes '0 command 0'); } \
   >"$work/run.replay"
@@ -69,13 +70,6 @@ report() {  # HOW: the peak in kB in $work/peak
 start "$program" --headless --replay "$work/run.replay"
 finish headless
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "many_events_at_one_tick.sh: Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 start "$program" --scale 1 --replay "$work/run.replay" --record "$work/recorded.replay"
 # The window shows once the replay is read; loading millions of events takes seconds.
 window=
@@ -100,9 +94,6 @@ done
 # As the close box: the recording is written, with the close as its last event.
 stop_game TERM
 finish "in the window with --record"
-kill "$server"
-wait "$server" 2>/dev/null || true
-server=
 recorded=$(grep -c -v '^#' "$work/recorded.replay" || true)
 if [ "$recorded" != $((events + 2)) ]; then
   echo "many_events_at_one_tick.sh: the recording holds $((recorded - 1)) events, not" \

@@ -6,14 +6,13 @@ page's renderer process in kB. Not a test: it only reports. Part of many_events_
 Usage: page_peak.py DIST_DIR REPLAY
 """
 import os
-import shutil
 import sys
 import tempfile
 
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../tests/web'))
-from page_session import Browser, Server, until  # noqa: E402
+from page_session import Browser, Server, removed_at_end, until  # noqa: E402
 
 
 def children(pid):
@@ -63,9 +62,7 @@ def is_renderer(pid):
 def main():
     dist, replay = sys.argv[1:3]
     scratch = tempfile.mkdtemp(prefix='velkor2-page-peak-')
-    server = Server(dist)
-    page = Browser(scratch, 592, 660)
-    try:
+    with removed_at_end(scratch), Server(dist) as server, Browser(scratch, 592, 660) as page:
         page.open(server.url)
         # The page's script may run for minutes at once, taking in millions of events.
         page.driver.set_script_timeout(1800)
@@ -86,10 +83,6 @@ def main():
                      if is_renderer(pid)]
         # Every tab has its renderer; the page's is the one that held the replay.
         print(max(peak_kb(pid) for pid in renderers))
-    finally:
-        page.quit()
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 main()

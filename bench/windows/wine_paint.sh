@@ -20,26 +20,12 @@ cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.toolchain
 cmake --build "$windows_build" -j4 --target paint_benchmark_gdi >/dev/null
 exe=$(realpath "$windows_build/paint_benchmark_gdi.exe")
 
+# The Wine tests' own X server and fresh prefix, all in $work and gone at exit.
 work=$(mktemp -d /tmp/velkor2-wine-paint.XXXXXX)
-xvfb_pid=
-finish() {
-  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap finish EXIT
-
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "wine_paint.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
-export XDG_DATA_HOME=$work/home/.local/share WINEPREFIX=$work/prefix
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$HOME"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+failure_dir=$work-failure
+source tests/windows/wine_setup.sh
+start_x_server
+make_prefix
 
 ours() { "$linux_bench" 2>/dev/null | grep '^paint '; }
 echo "ours (before): $(ours)"

@@ -16,6 +16,7 @@
 #include "hosts/gtk/key_bindings.h"
 #include "hosts/gtk/records_texts.h"
 #include "pacing/tick_schedule.h"
+#include "pacing/tick_slots.h"
 #include "records/live_check.h"
 #include "records/personal_bests.h"
 #include "replay/input_journal.h"
@@ -153,7 +154,8 @@ class GtkHost final : public Host {
 
     void BeginPoll(std::int64_t loop_ticks) override {
         // The first poll of a tick waits for its slot, so that input arriving until then
-        // reaches that tick, and its paint is shown as soon as it ends.
+        // reaches that tick (live input enters only at a tick's first poll), and its paint is
+        // shown as soon as it ends.
         if (loop_ticks != poll_tick_) WaitUntilTickDue();
         poll_tick_ = loop_ticks;
         HandlePendingWindowEvents();
@@ -181,7 +183,7 @@ class GtkHost final : public Host {
     // paint of each tick as soon as it ends.
     void WaitForTickSlot() override {
         WaitUntilTickDue();
-        if (ticks_due_ > 0) --ticks_due_;
+        if (slots_.has_value()) slots_->TakeTick();
         while (window_.IsOpen() && window_.MenuOpen())
             WaitForWindowEvent();
     }
@@ -247,14 +249,13 @@ class GtkHost final : public Host {
         }
     }
 
-    // Until a tick is due on the schedule, handling the window's events meanwhile.
+    // Until the tick's slot allows it, handling the window's events meanwhile: a key that
+    // comes while the slot is open is taken at once.
     void WaitUntilTickDue() {
         if (unpaced_) return;
-        if (!schedule_.has_value()) schedule_.emplace(speed_, MICROSECONDS, g_get_monotonic_time());
-        while (window_.IsOpen() && ticks_due_ == 0) {
-            ticks_due_ = schedule_->TakeDue(g_get_monotonic_time());
-            if (ticks_due_ > 0) break;
-            g_source_set_ready_time(tick_timer_, schedule_->NextDue());
+        if (!slots_.has_value()) slots_.emplace(speed_, MICROSECONDS, g_get_monotonic_time());
+        while (window_.IsOpen() && !slots_->Open(g_get_monotonic_time(), journal_.HasHeld())) {
+            g_source_set_ready_time(tick_timer_, slots_->WakeTime(journal_.HasHeld()));
             WaitForWindowEvent();
         }
     }
@@ -275,8 +276,7 @@ class GtkHost final : public Host {
         if (chosen.speed != shown_.speed) {
             speed_ = settings_.speed = chosen.speed;
             speed_given_ = false;
-            schedule_.reset();
-            ticks_due_ = 0;
+            slots_.reset();
         }
         if (chosen.scale != shown_.scale) {
             chosen.scale = window_.SetScale(chosen.scale);
@@ -342,8 +342,7 @@ class GtkHost final : public Host {
     HostSettings shown_;     // as the options screen shows them
     bool save_settings_;
     std::int64_t poll_tick_ = -1;
-    std::optional<TickSchedule> schedule_;
-    int ticks_due_ = 0;
+    std::optional<TickSlots> slots_;
     Recorder* recorder_;  // while its file is to be written
     std::string record_error_;
     const Recorder* recording_;

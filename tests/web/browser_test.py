@@ -12,7 +12,6 @@ Usage: browser_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ import zlib
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Server, run_native as run_program, until
+from page_session import Browser, Server, removed_at_end, run_native as run_program, until
 
 BANNER = (150, 50, 180, 30)  # x, y, width, height of the start banner
 YELLOW = (255, 255, 0)
@@ -60,10 +59,8 @@ def check(ok, what):
 
 
 def main():
-    server = Server(dist)
-    page = Browser(scratch, 1280, 1400)
-    downloads = page.downloads
-    try:
+    with removed_at_end(scratch), Server(dist) as server, Browser(scratch, 1280, 1400) as page:
+        downloads = page.downloads
         page.open(server.url + '?trace')
         first_native, _ = run_native('velkor2-replay 1\n0 shot\n', 'first', shots=True)
         first_page = page.canvas()
@@ -254,10 +251,6 @@ def main():
         errors = page.console_errors()
         check(not errors, 'no console error' + ''.join('\n  ' + e for e in errors))
         check(not server.failed, 'no failed request' + ''.join('\n  ' + r for r in server.failed))
-    finally:
-        page.quit()
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
     failures = [what for ok, what in checks if not ok]
     print(f'{len(checks) - len(failures)} of {len(checks)} checks passed')
     return 1 if failures else 0

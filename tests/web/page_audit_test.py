@@ -10,12 +10,11 @@ Usage: page_audit_test.py DIST_DIR NPM_DIR [--performance ROUNDS]
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
-from page_session import CHROMIUM, Browser, Checks, Server
+from page_session import CHROMIUM, Browser, Checks, Server, removed_at_end
 
 PACKAGES = ['lighthouse@12.2.3', 'axe-core@4.10.2']
 CATEGORIES = ['performance', 'accessibility', 'best-practices']
@@ -49,14 +48,11 @@ def axe(server):
             ('desktop 1366x650', 1366, 650, False, ''),
             ('desktop 1366x650, the records view', 1366, 650, False, RECORDS_VIEW),
             ('phone 390x844', 390, 844, True, '')]:
-        page = Browser(scratch, width, height, mobile)
-        try:
+        with Browser(scratch, width, height, mobile) as page:
             page.open(server.url)
             page.driver.execute_script(setup + source)
             violations = page.js('axe.run().then(result => result.violations.map(v => '
                                  '`${v.id}: ${v.help} (${v.nodes.map(n => n.target).join(", ")})`))')
-        finally:
-            page.quit()
         check(not violations, f'axe-core, {name}: no violation' +
               ''.join('\n  ' + v for v in violations))
 
@@ -100,17 +96,13 @@ def performance(server):
 
 def main():
     install()
-    server = Server(dist)
-    try:
+    with removed_at_end(scratch), Server(dist) as server:
         if performance_rounds:
             performance(server)
         else:
             axe(server)
             lighthouse(server)
         check(not server.failed, 'no failed request' + ''.join('\n  ' + r for r in server.failed))
-    finally:
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
     return check.status()
 
 

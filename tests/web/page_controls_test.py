@@ -8,12 +8,11 @@ Usage: page_controls_test.py NATIVE_PROGRAM DIST_DIR
 """
 import glob
 import os
-import shutil
 import sys
 import tempfile
 
 from page_session import (HEIGHT, WIDTH, Browser, Checks, Server,
-                          png_pixels, run_native, until)
+                          png_pixels, removed_at_end, run_native, until)
 
 ENTER, LEFT, UP, RIGHT, X = 0x0D, 0x25, 0x26, 0x27, 0x58
 QUIT = 40001
@@ -252,10 +251,9 @@ def installs_and_plays_offline(page, server):
 
 
 def main():
-    server = Server(dist)
-    phone = Browser(scratch, 390, 844, mobile=True)
-    desktop = Browser(scratch, 1366, 650, scripts=[GAMEPAD])
-    try:
+    with (removed_at_end(scratch), Server(dist) as server,
+          Browser(scratch, 390, 844, mobile=True) as phone,
+          Browser(scratch, 1366, 650, scripts=[GAMEPAD]) as desktop):
         desktop.open(server.url + '?trace')
         host_keys(desktop)
         phone.open(server.url + '?trace')
@@ -270,10 +268,6 @@ def main():
             check(not errors, f'{name}: no console error' + ''.join('\n  ' + e for e in errors))
         check(not server.failed, 'no failed request' + ''.join('\n  ' + r for r in server.failed))
         installs_and_plays_offline(desktop, server)
-    finally:
-        phone.quit()
-        desktop.quit()
-        shutil.rmtree(scratch, ignore_errors=True)
     return check.status()
 
 

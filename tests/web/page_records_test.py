@@ -9,14 +9,13 @@ Usage: page_records_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Checks, Server, run_native, until
+from page_session import Browser, Checks, Server, removed_at_end, run_native, until
 
 native, dist, source = sys.argv[1:4]
 scratch = tempfile.mkdtemp(prefix='velkor2-page-records-')
@@ -60,9 +59,7 @@ def open_records(page):
 def main():
     check = Checks()
     route = verify(ROUTE)[0]
-    server = Server(dist)
-    page = Browser(scratch, 1280, 1000)
-    try:
+    with removed_at_end(scratch), Server(dist) as server, Browser(scratch, 1280, 1000) as page:
         # Opening a replay is a run played in the page, as --replay is in the window: kept, and
         # told apart from a live run by its Live column.
         page.open(server.url + '?trace')
@@ -157,10 +154,6 @@ def main():
                       'the game to go on')
         check(shown == 'Records are not kept: The user denied permission',
               f'a refused store is said in one line, and the game plays on: {shown}')
-    finally:
-        page.quit()
-        server.stop()
-        shutil.rmtree(scratch, ignore_errors=True)
     return check.status()
 
 

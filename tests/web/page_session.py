@@ -1,12 +1,15 @@
 """What the page's browser tests share: the page served from dist/, a headless Chromium driving
 it, and the native program to compare with. Each test runs under the suite's reaper, which
-ends whatever the test leaves running; the test itself still quits what it starts.
+ends whatever the test leaves running; the test itself still quits what it starts: the
+server, the browser and the scratch folder are context managers, ended as its block ends.
 """
 import base64
+import contextlib
 import functools
 import http.server
 import json
 import os
+import shutil
 import struct
 import subprocess
 import tempfile
@@ -53,6 +56,21 @@ class Server:
         self.httpd.shutdown()
         self.httpd.server_close()
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
+
+
+@contextlib.contextmanager
+def removed_at_end(folder):
+    """The scratch folder stays for the block, and goes however the block ends."""
+    try:
+        yield folder
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
 
 def until(done, seconds=60):
     """Polls until done() holds; False at a deadline that only a hang reaches."""
@@ -94,6 +112,12 @@ class Browser:
 
     def quit(self):
         self.driver.quit()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.quit()
 
     def cdp(self, command, **arguments):
         return self.driver.execute_cdp_cmd(command, arguments)

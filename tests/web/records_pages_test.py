@@ -7,10 +7,10 @@ pages' CSP refuses, or one that failed, would be one).
 
 Usage: records_pages_test.py NATIVE_PROGRAM RECORDS_PROGRAM DIST_DIR SOURCE_DIR
 """
+import contextlib
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,7 +19,7 @@ import urllib.request
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Checks, run_native
+from page_session import Browser, Checks, removed_at_end, run_native
 
 native, records, dist, source = sys.argv[1:5]
 scratch = tempfile.mkdtemp(prefix='velkor2-records-pages-')
@@ -27,17 +27,27 @@ scratch = tempfile.mkdtemp(prefix='velkor2-records-pages-')
 PLAYER = '<b>B</b> &amp; <img src=x>'
 
 
-def start_service():
+@contextlib.contextmanager
+def records_service():
+    """The service's address, for the block; the service is stopped as the block ends."""
     service = subprocess.Popen(
         [records, '--listen', '127.0.0.1:0', '--database', 'sqlite:' + scratch + '/r.sqlite',
          '--web', dist, '--verifier', native],
         stdout=subprocess.PIPE, text=True)
-    line = service.stdout.readline()
-    match = re.search(r'http://127\.0\.0\.1:\d+', line)
-    if not match:
-        service.kill()
-        raise AssertionError('the service did not listen: ' + line)
-    return service, match.group(0)
+    try:
+        line = service.stdout.readline()
+        match = re.search(r'http://127\.0\.0\.1:\d+', line)
+        if not match:
+            raise AssertionError('the service did not listen: ' + line)
+        yield match.group(0)
+    finally:
+        service.terminate()
+        try:
+            service.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            service.kill()
+            service.wait()
+            raise AssertionError('the records service did not end on SIGTERM')
 
 
 def submit(url, replay):
@@ -49,14 +59,12 @@ def submit(url, replay):
 
 def main():
     check = Checks()
-    service, url = start_service()
-    page = None
-    try:
+    with (removed_at_end(scratch), records_service() as url,
+          Browser(scratch, 1280, 1400) as page):
         with open(os.path.join(source, 'resources/routes/clear-level-1.replay')) as file:
             route = file.read()
         run = submit(url, route)['runs'][0]
         check(run['rank'] == 1 and run['board'] == 'tool', f'the route is verified first {run}')
-        page = Browser(scratch, 1280, 1400)
 
         for path in ('/', '/levels/1?board=tool', f'/runs/{run["id"]}'):
             page.driver.get(url + path)
@@ -96,12 +104,6 @@ def main():
 
         errors = page.console_errors()
         check(not errors, 'no console error' + ''.join('\n  ' + e for e in errors))
-    finally:
-        if page:
-            page.quit()
-        service.terminate()
-        service.wait()
-        shutil.rmtree(scratch, ignore_errors=True)
     return check.status()
 
 

@@ -66,7 +66,9 @@ constexpr unsigned KindBit(GdiKind kind) {
     return 1u << static_cast<unsigned>(kind);
 }
 
-GdiSlot* FindLive(HGDIOBJ handle, unsigned kinds, const char* wanted, const char* call) {
+// Why a handle names no live slot of the kinds wanted, told once it is known that it does not.
+[[gnu::cold, gnu::noinline]] GdiSlot* ReportNotLive(HGDIOBJ handle, unsigned kinds,
+                                                    const char* wanted, const char* call) {
     bool stale = false;
     GdiSlot* slot = SlotOf(handle, &stale);
     if (stale) {
@@ -82,9 +84,20 @@ GdiSlot* FindLive(HGDIOBJ handle, unsigned kinds, const char* wanted, const char
         std::fprintf(stderr, "gdi: %s: handle %p is a %s, not a %s\n", call, handle,
                      KindName(slot->kind), wanted);
         ++misuses;
-        return nullptr;
     }
-    return slot;
+    return nullptr;
+}
+
+// Every copy looks up two handles: the live ones are found without the checks that tell why not.
+GdiSlot* FindLive(HGDIOBJ handle, unsigned kinds, const char* wanted, const char* call) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    const std::uintptr_t index = (value & HALF_MASK) - 1;
+    if (index < slots.size()) {
+        GdiSlot& slot = slots[index];
+        if (slot.generation == value >> HALF_BITS && (KindBit(slot.kind) & kinds) != 0)
+            return &slot;
+    }
+    return ReportNotLive(handle, kinds, wanted, call);
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "winapi/gdi/surface_size.h"
+#endif
 
 #include "winapi/gdi/row_operations.h"
 #include "winapi/gdi/traded_buffers.h"
@@ -39,22 +46,34 @@ constexpr int MERGE_REACH = 12;
 // joins it (and what they make may join a third), which keeps the lists, and the work of
 // making them, short.
 void Add(SpanList& list, Span span) {
-    for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
-        const Span other = list.spans[i];
-        if (other.left <= span.left && other.top <= span.top && other.right >= span.right &&
-            other.bottom >= span.bottom)
-            return;
-        const bool rows = other.top == span.top && other.bottom == span.bottom;
-        const bool columns = other.left == span.left && other.right == span.right;
-        if ((rows && (other.right == span.left || other.left == span.right)) ||
-            (columns && (other.bottom == span.top || other.top == span.bottom))) {
-            list.spans[i] = list.spans[--list.count];
-            Add(list, Span{std::min(other.left, span.left), std::min(other.top, span.top),
-                           std::max(other.right, span.right), std::max(other.bottom, span.bottom)});
+    for (;;) {
+        // Every test of a rectangle at once, so that the scan branches once a rectangle and
+        // that branch is nearly always the same.
+        int found = -1;
+        bool inside = false;
+        for (int i = list.count - 1; i >= 0 && i >= list.count - MERGE_REACH; --i) {
+            const Span other = list.spans[i];
+            inside = (other.left <= span.left) & (other.top <= span.top) &
+                     (other.right >= span.right) & (other.bottom >= span.bottom);
+            const bool rows = (other.top == span.top) & (other.bottom == span.bottom) &
+                              ((other.right == span.left) | (other.left == span.right));
+            const bool columns = (other.left == span.left) & (other.right == span.right) &
+                                 ((other.bottom == span.top) | (other.top == span.bottom));
+            if (inside | rows | columns) {
+                found = i;
+                break;
+            }
+        }
+        if (found < 0) {
+            list.spans[list.count++] = span;
             return;
         }
+        if (inside) return;
+        const Span other = list.spans[found];
+        list.spans[found] = list.spans[--list.count];
+        span = Span{std::min(other.left, span.left), std::min(other.top, span.top),
+                    std::max(other.right, span.right), std::max(other.bottom, span.bottom)};
     }
-    list.spans[list.count++] = span;
 }
 
 bool ByTop(const Span& a, const Span& b) {
@@ -178,6 +197,38 @@ struct Scratch {
 
 Scratch scratch;
 
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+// A write to a surface that is not told (SurfaceWritten) leaves what it wrote where a kept
+// fill is taken to hold its colour: an old floor on the screen. Everything the fills of a band
+// claim must hold their colour once they are made; the first pixel that does not stops the
+// program.
+void CheckBandMade(int top, int bottom, const Span* fills, int fill_count, const Span* covers,
+                   int cover_count) {
+    static std::uint32_t colour_row[MAX_SURFACE_SIDE];
+    if (colour_row[0] != pending.rgb)
+        std::fill(colour_row, colour_row + MAX_SURFACE_SIDE, pending.rgb);
+    static Span claimed[2 * CAPACITY];
+    const int count = Uncovered(fills, fill_count, covers, cover_count, claimed);
+    for (int y = top; y < bottom; ++y) {
+        const std::uint32_t* row =
+            pending.surface + static_cast<std::size_t>(y) * pending.surface_width;
+        for (int i = 0; i < count; ++i) {
+            const int left = claimed[i].left, width = claimed[i].right - left;
+            if (std::memcmp(row + left, colour_row, width * sizeof *row) == 0) continue;
+            const int x = static_cast<int>(
+                std::find_if(row + left, row + left + width,
+                             [](std::uint32_t rgb) { return rgb != pending.rgb; }) -
+                row);
+            std::fprintf(stderr,
+                         "gdi: the fill at %d,%d holds %06X, not %06X: something wrote that "
+                         "surface without telling the kept fills\n",
+                         x, y, static_cast<unsigned>(row[x]), static_cast<unsigned>(pending.rgb));
+            std::abort();
+        }
+    }
+}
+#endif
+
 // Between two rows where a rectangle starts or ends the same rectangles cover every row, so
 // what to fill in a row is worked out once and filled down the band: what the fills take, less
 // what covers take and what still holds the colour.
@@ -206,6 +257,9 @@ void MakeAll() {
             for (int i = 0; i < piece_count; ++i)
                 FillRow(row + s.pieces[i].left, pending.rgb, s.pieces[i].right - s.pieces[i].left);
         }
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+        CheckBandMade(top, bottom, s.fill_union, fill_count, s.cover_union, cover_count);
+#endif
     }
     known.surface = pending.surface;
     known.surface_width = pending.surface_width;

@@ -10,6 +10,15 @@
 
 #include <cstdint>
 
+// Whether every making of fills checks that what it left alone as kept holds their colour
+// (VELKOR2_CHECK_KEPT_FILLS, which the sanitized build turns on): a write that was not told
+// then stops the program instead of showing an old floor.
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+constexpr bool KEPT_FILLS_CHECKED = true;
+#else
+constexpr bool KEPT_FILLS_CHECKED = false;
+#endif
+
 // Makes the waiting fills first if they are of another surface or colour, if a copy has covered
 // any of them, or when the list is full. The rectangle lies inside the surface; width is also
 // the words from row to row.

@@ -8,6 +8,7 @@
 
 #include "tests/support/fixture_resources.h"
 #include "tests/winapi/gdi/gdi_test_support.h"
+#include "winapi/gdi/pending_fills.h"
 
 namespace {
 
@@ -271,6 +272,28 @@ TEST_F(PendingFillsTest, AFloorMadeAgainFillsWhateverChangedSinceTheLastOne) {
         Present(3, 2);
         ExpectClient("after the back is shown elsewhere");
     }
+}
+
+TEST_F(PendingFillsTest, AWriteTheKeptFillsWereNotToldOfStopsTheCheckedBuild) {
+    if (!KEPT_FILLS_CHECKED) GTEST_SKIP() << "built without VELKOR2_CHECK_KEPT_FILLS";
+    auto frame = [this] {
+        for (int y = 0; y < 24; y += 10)
+            for (int x = 0; x < 32; x += 10)
+                CopyOnto(back, back_model, x, y, 10, 10, 2, SRCCOPY);
+        Present(0, 0);
+    };
+    frame();
+    frame();
+    // A writer that forgets to tell: the buffer the client shows now is the back's two frames on.
+    int width = 0, height = 0;
+    const_cast<std::uint32_t*>(ClientSurfacePixels(client, &width, &height))[5 * width + 5] =
+        0x123456;
+    EXPECT_DEATH(
+        {
+            frame();
+            frame();
+        },
+        "the fill at 5,5 holds 123456, not 000000");
 }
 
 TEST_F(PendingFillsTest, WaitingCopiesSideBySideLeaveTheGapsBetweenThem) {

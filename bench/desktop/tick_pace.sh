@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The pace of the window's picture while keys are pressed: the intervals between the paints the
+# window draws (one a tick), noted by a preloaded shim, over RUNS fresh starts of PRESSES key
+# presses each (key_press_probe's). A key may move its tick within the tick's slot, so the
+# intervals around it spread; this shows how far, and whether ticks ever come in a run or
+# stall. Not a test: it only reports.
+#
+#   bench/desktop/tick_pace.sh [PATH/TO/velkor2] [RUNS] [PRESSES] [VELKOR2 OPTIONS...]
+set -euo pipefail
+
+program=${1:-build/velkor2}
+runs=${2:-3}
+presses=${3:-30}
+shift $(( $# > 3 ? 3 : $# ))
+source "$(dirname "$0")/common.sh"
+cc -O2 -o "$work/probe" "$here/key_press_probe.c" -lX11 -lXtst
+cc -O2 -shared -fPIC -o "$work/present_times.so" "$here/present_times.c" -ldl
+
+for run in $(seq "$runs"); do
+  VELKOR2_PRESENT_TIMES=$work/times.$run LD_PRELOAD=$work/present_times.so \
+    "$program" --scale 1 "$@" &
+  shown=$!
+  window=$(WaitForWindow Velkor2)
+  xdotool windowfocus --sync "$window"
+  xdotool key Return  # the run starts: the course scrolls, a paint each tick
+  sleep 1
+  : >"$work/times.$run"  # the start and the banner are not the pace of play
+  "$work/probe" "$window" "$presses" >/dev/null
+  kill "$shown"
+  wait "$shown" 2>/dev/null || true
+  shown=
+done
+
+python3 - "$work"/times.* <<'PY'
+import statistics
+import sys
+
+intervals = []
+for path in sys.argv[1:]:
+    times = [int(line) for line in open(path)]
+    intervals += [(b - a) / 1000 for a, b in zip(times, times[1:])]
+intervals.sort()
+def at(fraction):
+    return intervals[min(len(intervals) - 1, int(fraction * len(intervals)))]
+median = statistics.median(intervals)
+print(f"{len(intervals)} intervals between paints: median {median:.1f} ms, 5% {at(0.05):.1f}, "
+      f"95% {at(0.95):.1f}, min {intervals[0]:.1f}, max {intervals[-1]:.1f}; under half the "
+      f"median {sum(i < median / 2 for i in intervals)}, over one and a half "
+      f"{sum(i > median * 1.5 for i in intervals)}")
+PY
