@@ -74,8 +74,8 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
+void SplitFields(std::string_view line, std::vector<std::string_view>* fields) {
+    fields->clear();
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsBlank(line[i]))
@@ -83,9 +83,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
         std::size_t start = i;
         while (i < line.size() && !IsBlank(line[i]))
             ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
+        if (i > start) fields->push_back(line.substr(start, i - start));
     }
-    return fields;
 }
 
 // Digits in the given base, saturating just above every limit we test against.
@@ -143,24 +142,30 @@ void TakeNote(const std::vector<std::string_view>& fields, RecordingNotes* notes
     }
 }
 
+// What is wrong with a field, worded around it. Kept out of line: a good line never needs it.
+[[gnu::noinline, gnu::cold]] std::string FieldFault(std::string_view before, std::string_view field,
+                                                    std::string_view after) {
+    return std::string(before) + Quoted(field) + std::string(after);
+}
+
 // Reads one event line's fields; returns the reason it is bad, or "" for a good line.
 std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_t previous_tick,
                        ReplayEvent* parsed) {
     std::string_view tick_field = fields[0];
     std::uint64_t tick = 0;
     if (HasSign(tick_field))
-        return "TICK " + Quoted(tick_field) + " has a sign; signs are not allowed";
-    if (HasHexPrefix(tick_field)) return "TICK " + Quoted(tick_field) + " must be decimal";
+        return FieldFault("TICK ", tick_field, " has a sign; signs are not allowed");
+    if (HasHexPrefix(tick_field)) return FieldFault("TICK ", tick_field, " must be decimal");
     if (!ParseDigits(tick_field, 10, &tick))
-        return "TICK " + Quoted(tick_field) + " is not a decimal number";
-    if (tick > MAX_TICK) return "TICK " + Quoted(tick_field) + " is out of range 0..2147483647";
+        return FieldFault("TICK ", tick_field, " is not a decimal number");
+    if (tick > MAX_TICK) return FieldFault("TICK ", tick_field, " is out of range 0..2147483647");
     if (tick < previous_tick)
         return "TICK " + std::to_string(tick) + " is smaller than the TICK " +
                std::to_string(previous_tick) + " before it";
 
     if (fields.size() < 2) return "missing event after TICK " + std::to_string(tick);
     const EventName* event = FindEvent(fields[1]);
-    if (event == nullptr) return "unknown event " + Quoted(fields[1]);
+    if (event == nullptr) return FieldFault("unknown event ", fields[1], "");
 
     std::size_t expected_fields = event->has_argument ? 3 : 2;
     if (fields.size() < expected_fields) return std::string(event->name) + " needs an argument";
@@ -172,15 +177,15 @@ std::string ParseEvent(const std::vector<std::string_view>& fields, std::uint32_
     if (event->has_argument) {
         std::string_view field = fields[2];
         if (HasSign(field))
-            return "argument " + Quoted(field) + " has a sign; signs are not allowed";
+            return FieldFault("argument ", field, " has a sign; signs are not allowed");
         bool hex = HasHexPrefix(field);
         if (!ParseDigits(hex ? field.substr(2) : field, hex ? 16 : 10, &argument))
-            return "argument " + Quoted(field) + " is not a decimal or 0x hexadecimal number";
+            return FieldFault("argument ", field, " is not a decimal or 0x hexadecimal number");
         bool is_key = event->kind == InputKind::KeyDown || event->kind == InputKind::KeyUp;
         if (is_key && argument > MAX_KEY)
-            return "key code " + Quoted(field) + " is out of range 0..255";
+            return FieldFault("key code ", field, " is out of range 0..255");
         if (argument > MAX_WPARAM)
-            return "wParam " + Quoted(field) + " is out of range 0..4294967295";
+            return FieldFault("wParam ", field, " is out of range 0..4294967295");
     }
     parsed->tick = static_cast<std::uint32_t>(tick);
     parsed->event = {event->kind, static_cast<std::uint32_t>(argument)};
@@ -260,15 +265,15 @@ bool ReplayReader::TakeLine(std::string_view line, bool has_lf) {
         if (line != HEADER) return Fail("the first line must be exactly \"velkor2-replay 1\"");
         return true;
     }
-    std::vector<std::string_view> fields = SplitFields(line);
-    if (fields.empty()) return true;
-    if (fields[0][0] == '#') {
-        TakeNote(fields, &replay_->notes);
+    SplitFields(line, &fields_);
+    if (fields_.empty()) return true;
+    if (fields_[0][0] == '#') {
+        TakeNote(fields_, &replay_->notes);
         return true;
     }
 
     ReplayEvent parsed;
-    std::string reason = ParseEvent(fields, previous_tick_, &parsed);
+    std::string reason = ParseEvent(fields_, previous_tick_, &parsed);
     if (!reason.empty()) return Fail(reason);
     if (replay_->events.size() == max_events_)
         return Fail("more than " + std::to_string(max_events_) +

@@ -62,7 +62,8 @@ class ReplayReader {
     std::string file_name_;
     Replay* replay_;
     std::size_t max_events_;
-    std::string pending_;  // the line so far, when a piece ended inside it
+    std::string pending_;                   // the line so far, when a piece ended inside it
+    std::vector<std::string_view> fields_;  // the line's, kept to spare an allocation a line
     std::size_t line_number_ = 0;
     std::uint32_t previous_tick_ = 0;
     bool started_ = false;

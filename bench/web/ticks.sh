@@ -3,7 +3,9 @@
 # long headless replay, painting every tick, in rounds that interleave the two; each side's
 # start-up (a one-tick replay, in the same round) is taken off. Time is the processor time the
 # run used (user and system), which a machine busy with other work leaves nearly alone.
-# Prints the medians, their spread and the ratio. Not a test: it only reports.
+# Prints the medians, their spread and the ratio. Then the same for the steady state: the ticks
+# between a run of TICKS and one of three times as many, which takes off both the start-up and
+# the engine's compiling of the hot code as it warms up. Not a test: it only reports.
 #
 #   bench/web/ticks.sh NATIVE_PROGRAM NODE_RUNNER.js [TICKS] [ROUNDS]
 set -euo pipefail
@@ -19,15 +21,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A new run every 50 ticks, started at once, so that every tick moves and paints.
-{
+Replay() {  # TICKS
   echo "velkor2-replay 1"
-  for ((t = 0; t < ticks; t += 50)); do
+  for ((t = 0; t < $1; t += 50)); do
     echo "$t command 40002"
     echo "$((t + 1)) keydown 13"
     echo "$((t + 2)) keyup 13"
   done
-  echo "$ticks command 40001"
-} >"$work/long.replay"
+  echo "$1 command 40001"
+}
+Replay "$ticks" >"$work/long.replay"
+Replay $((3 * ticks)) >"$work/triple.replay"
 printf 'velkor2-replay 1\n1 command 40001\n' >"$work/short.replay"
 
 TIMEFORMAT='%3U %3S'
@@ -43,18 +47,26 @@ run() {  # SIDE REPLAY: seconds of processor time taken
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-: >"$work/native" && : >"$work/node"
+: >"$work/native" && : >"$work/node" && : >"$work/native.steady" && : >"$work/node.steady"
 for ((round = 0; round < rounds; ++round)); do
   for side in native node; do
     long=$(run $side "$work/long.replay")
     short=$(run $side "$work/short.replay")
+    triple=$(run $side "$work/triple.replay")
     awk -v n="$ticks" -v l="$long" -v s="$short" 'BEGIN { print n / (l - s) }' >>"$work/$side"
+    awk -v n="$ticks" -v l="$long" -v t="$triple" 'BEGIN { print 2 * n / (t - l) }' \
+      >>"$work/$side.steady"
   done
 done
-native_rate=$(median <"$work/native")
-node_rate=$(median <"$work/node")
 spread() { sort -g "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f-%.0f", lo, hi }'; }
-printf 'native %.0f ticks/s (%s), browser build %.0f ticks/s (%s), %d rounds of %d ticks\n' \
-  "$native_rate" "$(spread "$work/native")" "$node_rate" "$(spread "$work/node")" "$rounds" "$ticks"
-awk -v a="$node_rate" -v b="$native_rate" \
-  'BEGIN { printf "browser build / native ticks a second %.2f (target: at least 0.8)\n", a / b }'
+Report() {  # SUFFIX WHAT RATIO_FORMAT: the two sides' medians, spreads and ratio
+  local native_rate node_rate
+  native_rate=$(median <"$work/native$1")
+  node_rate=$(median <"$work/node$1")
+  printf 'native %.0f ticks/s (%s), browser build %.0f ticks/s (%s), %d rounds of %s\n' \
+    "$native_rate" "$(spread "$work/native$1")" "$node_rate" "$(spread "$work/node$1")" \
+    "$rounds" "$2"
+  awk -v a="$node_rate" -v b="$native_rate" -v what="$3" 'BEGIN { printf what, a / b }'
+}
+Report "" "$ticks ticks" 'browser build / native ticks a second %.2f (target: at least 0.8)\n'
+Report .steady "the ticks from $ticks to $((3 * ticks))" 'steady state: browser build / native %.2f\n'

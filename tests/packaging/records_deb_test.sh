@@ -7,7 +7,8 @@ source=$1
 build=$2
 scratch=$(mktemp -d)
 service=""
-trap '[[ -z $service ]] || kill "$service" 2>/dev/null; rm -rf "$scratch"' EXIT
+# The service writes its database as it stops: the folder goes once it has.
+trap '[[ -z $service ]] || { kill "$service" && wait "$service"; } 2>/dev/null || true; rm -rf "$scratch"' EXIT
 fail() { echo "records_deb_test: $*" >&2; exit 1; }
 
 # A stand-in for the web build's dist/: the package copies whatever it holds.

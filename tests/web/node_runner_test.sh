@@ -67,7 +67,11 @@ for signal in INT TERM; do
     --trace "$scratch/outputs/long.jsonl" 2>"$scratch/err" &
   run=$!
   trap 'kill $run 2>/dev/null; rm -rf "$scratch"' EXIT
-  for _ in $(seq 1000); do compgen -G "$scratch/outputs/long.jsonl.partial-*" >/dev/null && break; sleep 0.01; done
+  # The run is under way once its output is open; the deadline only catches a hang.
+  deadline=$((SECONDS + 60))
+  until compgen -G "$scratch/outputs/long.jsonl.partial-*" >/dev/null || ((SECONDS > deadline)); do
+    sleep 0.01
+  done
   kill -$signal $run
   status=0
   wait $run || status=$?
