@@ -10,5 +10,6 @@ struct ProgramRun {
 };
 
 // Runs "PROGRAM ARGUMENTS" from inside `folder`, which also holds the captured output meanwhile.
+// One that hangs is killed at a deadline far past any run, and says so at the end of `err`.
 ProgramRun RunIn(const std::string& folder, const std::string& program,
                  const std::string& arguments);
