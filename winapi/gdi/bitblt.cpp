@@ -175,6 +175,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         SurfaceWritten(to.rgb, r.x, r.y, r.width, r.height);
     }
     MakePendingFills(from.rgb);
+    // A loaded picture never changes: a copy from it may already stand where it would go.
+    if (cover &&
+        CopyStands(to.rgb, r.x, r.y, r.width, r.height, from.bits == 4 ? from.rgb : nullptr,
+                   from.stride, r.source_x, r.source_y))
+        return TRUE;
     CopyRows(to, from, r, op);
     return TRUE;
 }
