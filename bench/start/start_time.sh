@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How fast the program starts: `velkor2 --version` against a C hello compiled here, a one-tick
-# headless replay, and the shared libraries each program maps at start (a helper's only when
-# the run needs it). Interleaved rounds, medians and the spread over ROUNDS rounds of RUNS runs.
+# headless replay, the instructions each runs, and the shared libraries each program maps at
+# start (a helper's only when the run needs it). Interleaved rounds, medians and the spread over
+# ROUNDS rounds of RUNS runs.
 #   start_time.sh PROGRAM [ROUNDS] [RUNS]   (PROGRAM: the build's or the installed velkor2)
 set -euo pipefail
 program=$1 rounds=${2:-7} runs=${3:-20}
@@ -57,6 +58,15 @@ row "\`velkor2 --version\`" " ms" "" "${version[@]}"
 row "\`velkor2 --version\` ÷ a C hello" "×" "≤ 5×" "${ratio[@]}"
 row "one-tick headless replay" " ms" "≤ 10 ms" "${one_tick[@]}"
 row "one-tick headless replay, CPU" " ms" "" "${one_tick_cpu[@]}"
+# Instructions run, which unlike the times do not depend on the machine's load.
+instructions() {  # ARGUMENTS...
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{ printf "%.2f M", $1 / 1e6 }'
+}
+if command -v valgrind >/dev/null; then
+  echo "| \`velkor2 --version\`, instructions | $(instructions "$program" --version) | (callgrind) | |"
+  echo "| one-tick headless replay, instructions | $(instructions "$program" --headless --replay "$work/one-tick.replay") | (callgrind) | |"
+fi
 folder=$(dirname "$(readlink -f "$program")")
 for helper in "$program" "$folder/../libexec/velkor2/velkor2-video" "$folder/velkor2-video" \
   "$folder/../libexec/velkor2/velkor2-window" "$folder/velkor2-window"; do

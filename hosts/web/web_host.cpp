@@ -20,8 +20,8 @@ EM_ASYNC_JS(void, WaitForPage, (double milliseconds), {
     await new Promise(function(resolve) { Module.velkor2Wait(resolve, milliseconds); });
 });
 
-EM_JS(void, ShowFrame, (const std::uint32_t* pixels, int width, int height),
-      { Module.velkor2Show(pixels, width, height); });
+EM_JS(void, ShowFrame, (const std::uint32_t* rgba, int width, int height),
+      { Module.velkor2Show(rgba, width, height); });
 
 EM_JS(int, PageHasFocus, (), { return Module.velkor2HasFocus() ? 1 : 0; });
 
@@ -97,7 +97,14 @@ void WebHost::PaintEnded(HDC client_surface) {
     int width = 0;
     int height = 0;
     const std::uint32_t* pixels = ClientSurfacePixels(client_surface, &width, &height);
-    if (pixels != nullptr) ShowFrame(pixels, width, height);
+    if (pixels == nullptr) return;
+    // Turned here rather than by the page's script, which takes several times as long.
+    shown_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const std::uint32_t p = pixels[i];
+        shown_[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    }
+    ShowFrame(shown_.data(), width, height);
 }
 
 void WebHost::MessageHandled(const HandledMessage& handled) {

@@ -3,7 +3,9 @@
 // schedule and waits on the browser's animation frames.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/game_state.h"
 #include "hosts/web/page_records.h"
@@ -51,4 +53,7 @@ class WebHost final : public Host {
     int ticks_owed_ = 0;
     TraceSink* trace_;
     PageRecords records_;
+    // The last frame in the canvas's byte order (R, G, B, A), which the page draws from in
+    // place at its next animation frame.
+    std::vector<std::uint32_t> shown_;
 };

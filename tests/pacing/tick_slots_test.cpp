@@ -19,7 +19,7 @@ constexpr int HOLD_PERCENT = 50;
 struct Case {
     std::string name;
     std::vector<std::int64_t> keys;   // when input arrives
-    std::int64_t busy_until;          // the loop cannot look before this (0: never busy)
+    std::int64_t busy_until;          // after the first tick, the loop is held until then (0: not)
     std::vector<std::int64_t> ticks;  // when the first ticks go
 };
 
@@ -43,7 +43,11 @@ std::vector<std::int64_t> TickTimes(const Case& row) {
         std::int64_t wake = slots.WakeTime(waiting);
         if (!waiting && next_key < row.keys.size() && row.keys[next_key] < wake)
             wake = row.keys[next_key];
-        now = wake > now ? wake : now;
+        if (wake <= now) {
+            ADD_FAILURE() << "nothing to wait for at " << now;
+            break;
+        }
+        now = wake;
     }
     return ticks;
 }

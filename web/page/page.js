@@ -126,21 +126,19 @@ function wake() {
 }
 
 let image = null;
-let imagePixels = null;
+let imageAt = 0;
 
 function drawFrame() {
   frameRequested = false;
   if (!frame) return;
-  const [source, width, height] = frame;
-  const count = width * height;
-  // One image for every frame: a new one each time keeps the collector busy.
-  if (!image || image.width !== width || image.height !== height) {
-    image = context.createImageData(width, height);
-    imagePixels = new Uint32Array(image.data.buffer);
-  }
-  for (let i = 0; i < count; ++i) {
-    const p = source[i];
-    imagePixels[i] = 0xFF000000 | (p & 0xFF) << 16 | p & 0xFF00 | p >> 16 & 0xFF;
+  const [rgba, width, height] = frame;
+  // The image lies over the host's copy, so nothing is copied on the way. It is made again when
+  // that copy moves or the module's memory grows (which leaves the old view empty).
+  if (!image || imageAt !== rgba || image.width !== width || image.height !== height ||
+      image.data.buffer !== Module.HEAPU8.buffer) {
+    image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, rgba, width * height * 4),
+                          width, height);
+    imageAt = rgba;
   }
   context.putImageData(image, 0, 0);
   if (Module.velkor2FrameShown) Module.velkor2FrameShown();
@@ -156,12 +154,10 @@ var Module = {
     wakeFrame = requestAnimationFrame(wake);
     wakeTimer = setTimeout(wake, milliseconds);
   },
-  velkor2Show(pixels, width, height) {
-    // Copied now: by the next animation frame the game may have drawn over, traded or freed
-    // the buffer.
-    const count = width * height;
-    if (!frame || frame[0].length !== count) frame = [new Uint32Array(count), width, height];
-    frame[0].set(new Uint32Array(Module.HEAPU8.buffer, pixels, count));
+  velkor2Show(rgba, width, height) {
+    // The host's own copy of the frame, which it keeps until its next one.
+    if (!frame) frame = [0, 0, 0];
+    frame[0] = rgba;
     frame[1] = width;
     frame[2] = height;
     if (!frameRequested) requestAnimationFrame(drawFrame);

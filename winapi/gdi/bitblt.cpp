@@ -147,6 +147,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     GdiSlot* dest_dc = FindGdiDC(dest, "BitBlt");
     GdiSlot* source_dc = FindGdiDC(source, "BitBlt");
     if (dest_dc == nullptr || source_dc == nullptr) return FALSE;
+    WriteUnwrittenColours({dest_dc, source_dc});
     const SurfaceView& to = dest_dc->view;
     const SurfaceView& from = source_dc->view;
     // A section's indices are its picture; drawing on its 32-bit form alone would lose that.
@@ -175,6 +176,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         SurfaceWritten(to.rgb, r.x, r.y, r.width, r.height);
     }
     MakePendingFills(from.rgb);
+    // A loaded picture never changes: a copy from it may already stand where it would go.
+    if (cover &&
+        CopyStands(to.rgb, r.x, r.y, r.width, r.height, from.bits == 4 ? from.rgb : nullptr,
+                   from.stride, r.source_x, r.source_y))
+        return TRUE;
     CopyRows(to, from, r, op);
     return TRUE;
 }

@@ -1,10 +1,9 @@
 // The window's client area as a device context with its own 32-bit pixels.
 #include "winapi/gdi/client_surface.h"
 
-#include <algorithm>
-
 #include "winapi/gdi/gdi_objects.h"
 #include "winapi/gdi/pending_fills.h"
+#include "winapi/gdi/row_operations.h"
 #include "winapi/gdi/surface_size.h"
 #include "winapi/gdi/traded_buffers.h"
 
@@ -24,7 +23,8 @@ void FillClientSurface(HDC surface, std::uint32_t rgb) {
     if (slot == nullptr) return;
     BeforeClientErased(surface);
     MakePendingFills(slot->pixels.rgb.data());
-    std::fill(slot->pixels.rgb.begin(), slot->pixels.rgb.end(), rgb & 0x00FFFFFF);
+    slot->pixels.unwritten_colour = MIXED_ROW;
+    FillRow(slot->pixels.rgb.data(), rgb & 0x00FFFFFF, static_cast<int>(slot->pixels.rgb.size()));
     ForgetSurface(slot->pixels.rgb.data());
 }
 
@@ -35,6 +35,7 @@ const std::uint32_t* ClientSurfacePixels(HDC surface, int* width, int* height) {
         *height = 0;
         return nullptr;
     }
+    WriteUnwrittenColours({slot});
     MakePendingFills(slot->pixels.rgb.data());
     *width = slot->pixels.width;
     *height = slot->pixels.height;

@@ -6,6 +6,7 @@
 
 #include "winapi/gdi/gdi_counts.h"
 #include "winapi/gdi/pending_fills.h"
+#include "winapi/gdi/row_operations.h"
 #include "winapi/gdi/traded_buffers.h"
 
 namespace {
@@ -105,8 +106,18 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb) {
     PixelData pixels;
     pixels.width = width;
     pixels.height = height;
-    pixels.rgb.assign(static_cast<std::size_t>(width) * height, rgb);
+    pixels.rgb.resize(static_cast<std::size_t>(width) * height);
+    if (rgb != 0) pixels.unwritten_colour = rgb;
     return pixels;
+}
+
+void WriteUnwrittenColours(std::initializer_list<GdiSlot*> slots) {
+    for (GdiSlot* slot : slots) {
+        PixelData& pixels = slot->pixels;
+        if (pixels.unwritten_colour == MIXED_ROW) continue;
+        FillRow(pixels.rgb.data(), pixels.unwritten_colour, static_cast<int>(pixels.rgb.size()));
+        pixels.unwritten_colour = MIXED_ROW;
+    }
 }
 
 SurfaceView ViewOf(PixelData& pixels) {

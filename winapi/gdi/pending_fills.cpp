@@ -10,6 +10,7 @@
 #include "winapi/gdi/surface_size.h"
 #endif
 
+#include "winapi/gdi/kept_copies.h"
 #include "winapi/gdi/row_operations.h"
 #include "winapi/gdi/traded_buffers.h"
 
@@ -157,6 +158,7 @@ struct Standing {
     std::uint32_t rgb = 0;
     SpanList fills;
     SpanList spoiled;  // that making's covers and every write since
+    KeptCopies copies;
 };
 
 constexpr int STANDING_SURFACES = 2;
@@ -178,8 +180,10 @@ Standing& StandingToMake() {
         known = &standing[next_standing];
         next_standing = (next_standing + 1) % STANDING_SURFACES;
     }
-    if (known->surface != pending.surface || known->rgb != pending.rgb ||
-        known->surface_width != pending.surface_width) {
+    const bool same_surface =
+        known->surface == pending.surface && known->surface_width == pending.surface_width;
+    if (!same_surface) known->copies.Clear();
+    if (!same_surface || known->rgb != pending.rgb) {
         known->fills.count = 0;
         known->spoiled.count = 0;
     }
@@ -229,6 +233,27 @@ void CheckBandMade(int top, int bottom, const Span* fills, int fill_count, const
 }
 #endif
 
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+// A copy not made again must find its pixels where it would have written them.
+void CheckCopyStands(const Standing& known, int x, int y, int width, int height,
+                     const std::uint32_t* source, int source_stride, int source_x, int source_y) {
+    for (int row = 0; row < height; ++row) {
+        const std::uint32_t* to =
+            known.surface + static_cast<std::size_t>(y + row) * known.surface_width + x;
+        const std::uint32_t* from =
+            source + static_cast<std::size_t>(source_y + row) * source_stride + source_x;
+        if (std::memcmp(to, from, width * sizeof *to) == 0) continue;
+        const int column = static_cast<int>(std::mismatch(to, to + width, from).first - to);
+        std::fprintf(stderr,
+                     "gdi: the copy kept at %d,%d holds %06X, not %06X: something wrote that "
+                     "surface without telling the kept copies\n",
+                     x + column, y + row, static_cast<unsigned>(to[column]),
+                     static_cast<unsigned>(from[column]));
+        std::abort();
+    }
+}
+#endif
+
 // Between two rows where a rectangle starts or ends the same rectangles cover every row, so
 // what to fill in a row is worked out once and filled down the band: what the fills take, less
 // what covers take and what still holds the colour.
@@ -266,6 +291,7 @@ void MakeAll() {
     known.rgb = pending.rgb;
     known.fills = pending.fills;
     known.spoiled = pending.covers;
+    known.copies.ListMade();
     pending.fills.count = 0;
     pending.covers.count = 0;
     pending.surface = nullptr;
@@ -279,6 +305,10 @@ void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int
     if (pending.fills.count > 0 && (pending.surface != surface || pending.rgb != rgb ||
                                     pending.fills.count == CAPACITY || pending.covers.count > 0))
         MakeAll();
+    if (pending.fills.count == 0) {
+        Standing* known = StandingOf(surface);
+        if (known != nullptr) known->copies.StartList();
+    }
     pending.surface = surface;
     pending.surface_width = surface_width;
     pending.rgb = rgb;
@@ -298,15 +328,33 @@ bool CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, in
 void SurfaceWritten(const std::uint32_t* surface, int x, int y, int width, int height) {
     Standing* known = StandingOf(surface);
     if (known == nullptr || width <= 0 || height <= 0) return;
-    if (known->spoiled.count == CAPACITY)
+    if (known->spoiled.count == CAPACITY) {
         known->surface = nullptr;
-    else
-        Add(known->spoiled, Span{x, y, x + width, y + height});
+        return;
+    }
+    Add(known->spoiled, Span{x, y, x + width, y + height});
+    known->copies.Written(x, y, x + width, y + height);
 }
 
 void ForgetSurface(const std::uint32_t* surface) {
     Standing* known = StandingOf(surface);
     if (known != nullptr) known->surface = nullptr;
+    for (Standing& other : standing)
+        other.copies.ForgetSource(surface);
+}
+
+bool CopyStands(const std::uint32_t* surface, int x, int y, int width, int height,
+                const std::uint32_t* source, int source_stride, int source_x, int source_y) {
+    Standing* known = StandingOf(surface);
+    if (known == nullptr) return false;
+    const bool stands = known->copies.Stands(x, y, width, height, source, source_x, source_y);
+#ifdef VELKOR2_CHECK_KEPT_FILLS
+    if (stands)
+        CheckCopyStands(*known, x, y, width, height, source, source_stride, source_x, source_y);
+#else
+    (void)source_stride;
+#endif
+    return stands;
 }
 
 void MakePendingFills(const std::uint32_t* surface) {

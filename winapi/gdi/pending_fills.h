@@ -32,8 +32,15 @@ bool CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, in
 // them again fills only what differs from what they left (the floor under last frame's tiles),
 // and what was written since is not what they left.
 void SurfaceWritten(const std::uint32_t* surface, int x, int y, int width, int height);
-// The surface was written whole, or freed: what fills left on it is not known any more.
+// The surface was written whole, or freed: what fills and copies left on it is not known any
+// more, nor what copies from it wrote.
 void ForgetSurface(const std::uint32_t* surface);
+// After CoverPendingFills kept a copy's rectangle: whether the copy would write again what the
+// same copy of the last list on that surface left there, with nothing written over it since
+// (kept_copies.h), so that it need not be made. source is nullptr when that picture may change;
+// rows of source are source_stride words apart.
+bool CopyStands(const std::uint32_t* surface, int x, int y, int width, int height,
+                const std::uint32_t* source, int source_stride, int source_x, int source_y);
 // Makes the fills waiting on this surface, if any.
 void MakePendingFills(const std::uint32_t* surface);
 // Whether the fills waiting on this surface, with no copy made over them yet, cover all of it:

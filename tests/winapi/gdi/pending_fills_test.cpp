@@ -24,12 +24,13 @@ struct Source {
     Model picture;
 };
 
-void Copy(Model& to, int x, int y, int width, int height, Model& from, DWORD rop) {
-    for (int j = 0; j < height && j < from.height; ++j)
-        for (int i = 0; i < width && i < from.width; ++i) {
+void Copy(Model& to, int x, int y, int width, int height, Model& from, DWORD rop, int source_x = 0,
+          int source_y = 0) {
+    for (int j = 0; j < height && source_y + j < from.height; ++j)
+        for (int i = 0; i < width && source_x + i < from.width; ++i) {
             if (x + i < 0 || x + i >= to.width || y + j < 0 || y + j >= to.height) continue;
             std::uint32_t& pixel = to.At(x + i, y + j);
-            const std::uint32_t rgb = from.At(i, j);
+            const std::uint32_t rgb = from.At(source_x + i, source_y + j);
             pixel = rop == SRCCOPY ? rgb : rop == SRCAND ? pixel & rgb : pixel | rgb;
         }
 }
@@ -271,6 +272,131 @@ TEST_F(PendingFillsTest, AFloorMadeAgainFillsWhateverChangedSinceTheLastOne) {
         }
         Present(3, 2);
         ExpectClient("after the back is shown elsewhere");
+    }
+}
+
+TEST_F(PendingFillsTest, ACopyMadeAgainIsLeftOutOnlyWhereItsPixelsStillStand) {
+    // Frames of a floor, tiles from loaded pictures and a present at the origin: a buffer two
+    // frames on may still hold a tile where the same tile goes again. Sources 3 and 4 are
+    // mixed pictures; drawn is a picture drawn at run time, which may change.
+    auto tile = [this](int x, int y, int width, int height, int source, int source_x = 0,
+                       int source_y = 0) {
+        BitBlt(back, x, y, width, height, sources[source].dc, source_x, source_y, SRCCOPY);
+        Copy(back_model, x, y, width, height, sources[source].picture, SRCCOPY, source_x, source_y);
+    };
+    HDC drawn = nullptr;
+    HBITMAP drawn_bitmap = nullptr;
+    Model drawn_model;
+    auto draw_on_drawn = [&](int source) {
+        BitBlt(drawn, 0, 0, 4, 4, sources[source].dc, 0, 0, SRCCOPY);
+        Copy(drawn_model, 0, 0, 4, 4, sources[source].picture, SRCCOPY);
+    };
+    const struct {
+        const char* name;
+        std::function<void(int)> tiles;  // of frame n, over the floor
+        std::function<void()> between;   // after frame 3 is shown
+    } cases[] = {
+        {"the same tiles every frame",
+         [&](int) {
+             tile(2, 2, 4, 4, 3);
+             tile(20, 10, 4, 4, 4);
+         },
+         [] {
+         }},
+        {"a mask over a tile after it",
+         [&](int n) {
+             tile(2, 2, 4, 4, 3);
+             if (n == 3) CopyOnto(back, back_model, 3, 3, 4, 4, 4, SRCAND);
+         },
+         [] {
+         }},
+        {"a picture onto the client over a tile", [&](int) { tile(2, 2, 4, 4, 3); },
+         [&] {
+             CopyOnto(client, client_model, 3, 3, 4, 4, 1, SRCCOPY);
+         }},
+        {"the client erased", [&](int) { tile(2, 2, 4, 4, 3); },
+         [&] {
+             EraseClient(0x00FF00);
+         }},
+        {"another part of the source", [&](int n) { tile(2, 2, 3, 3, 3, n >= 4 ? 1 : 0, 0); },
+         [] {
+         }},
+        {"another source at the same place", [&](int n) { tile(2, 2, 4, 4, n >= 4 ? 4 : 3); },
+         [] {
+         }},
+        {"a tile over it later in the frame, then no more",
+         [&](int n) {
+             tile(2, 2, 4, 4, 3);
+             if (n < 4) tile(4, 4, 4, 4, 4);
+         },
+         [] {
+         }},
+        {"a source drawn on",
+         [&](int) {
+             BitBlt(back, 2, 2, 4, 4, drawn, 0, 0, SRCCOPY);
+             Copy(back_model, 2, 2, 4, 4, drawn_model, SRCCOPY);
+         },
+         [&] {
+             draw_on_drawn(4);
+         }},
+        {"the source freed and another loaded", [&](int) { tile(2, 2, 4, 4, 3); },
+         [&] {
+             // Freed first, so that the new picture is likely to get the same memory.
+             DeleteDC(sources[3].dc);
+             DeleteObject(bitmaps[3]);
+             std::vector<std::uint8_t> other(16);
+             for (int i = 0; i < 16; ++i)
+                 other[i] = static_cast<std::uint8_t>(15 - i);
+             bitmaps[3] = LoadFixture(760, 4, 4, other);
+             sources[3].dc = CreateCompatibleDC(client);
+             SelectObject(sources[3].dc, bitmaps[3]);
+             for (int i = 0; i < 16; ++i)
+                 sources[3].picture.pixels[i] = VGA_PALETTE[other[i]];
+         }},
+        {"the same tiles onto another surface", [&](int) { tile(2, 2, 4, 4, 3); },
+         [&] {
+             // Its floor and tile at the same places, shown over the client beside the back's.
+             std::swap(back, drawn);
+             std::swap(back_model, drawn_model);
+             CopyOnto(back, back_model, 0, 0, 4, 4, 2, SRCCOPY);
+             tile(2, 2, 4, 4, 4);
+             BitBlt(client, 30, 20, 4, 4, back, 0, 0, SRCCOPY);
+             Copy(client_model, 30, 20, 4, 4, back_model, SRCCOPY);
+             std::swap(back, drawn);
+             std::swap(back_model, drawn_model);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<std::uint8_t> mixed(16);
+        for (int i = 0; i < 16; ++i)
+            mixed[i] = static_cast<std::uint8_t>((i * 7 + 3) % 16);
+        AddSource(4, 4, mixed);
+        drawn = CreateCompatibleDC(client);
+        drawn_bitmap = CreateCompatibleBitmap(client, 4, 4);
+        SelectObject(drawn, drawn_bitmap);
+        drawn_model = Model{4, 4, std::vector<std::uint32_t>(16, 0)};
+        draw_on_drawn(3);
+        for (int n = 0; n < 8; ++n) {
+            for (int y = 0; y < 24; y += 10)
+                for (int x = 0; x < 32; x += 10)
+                    CopyOnto(back, back_model, x, y, 10, 10, 2, SRCCOPY);
+            c.tiles(n);
+            // A picture moving along the bottom, clear of the tiles.
+            CopyOnto(back, back_model, 3 * n, 20, 4, 4, 3, SRCCOPY);
+            Present(0, 0);
+            ExpectClient("after a frame");
+            if (n == 3) {
+                c.between();
+                ExpectClient("after what came between");
+            }
+        }
+        Present(3, 2);
+        ExpectClient("after the back is shown elsewhere");
+        DeleteDC(drawn);
+        DeleteObject(drawn_bitmap);
     }
 }
 
