@@ -44,9 +44,11 @@ void KeptCopies::Written(int left, int top, int right, int bottom) {
 }
 
 void KeptCopies::ForgetSource(const std::uint32_t* source) {
-    for (auto& list : lists_)
-        for (Copy& copy : list)
-            if (copy.source == source) copy.source = nullptr;
+    // Only the copies counted can be compared again; the rest are overwritten first.
+    for (int k = 0; k < before_count_; ++k)
+        if (lists_[before_][k].source == source) lists_[before_][k].source = nullptr;
+    for (int k = 0; k < now_count_; ++k)
+        if (lists_[1 - before_][k].source == source) lists_[1 - before_][k].source = nullptr;
 }
 
 std::uint32_t KeptCopies::Newest(int left, int top, int right, int bottom) const {

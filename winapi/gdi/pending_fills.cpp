@@ -77,20 +77,22 @@ void Add(SpanList& list, Span span) {
     }
 }
 
-bool ByTop(const Span& a, const Span& b) {
-    return a.top < b.top;
-}
+// Function objects rather than functions, so that the sorts inline the comparison (the
+// browser build otherwise calls through a pointer for each one).
+struct ByTop {
+    bool operator()(const Span& a, const Span& b) const { return a.top < b.top; }
+};
 
-bool ByLeft(const Span& a, const Span& b) {
-    return a.left < b.left;
-}
+struct ByLeft {
+    bool operator()(const Span& a, const Span& b) const { return a.left < b.left; }
+};
 
 // The spans of a list sorted by top that cover the band starting at row top: those that begin
 // there join, those that ended leave. active holds as many spans as a list.
 class ActiveSpans {
   public:
     ActiveSpans(SpanList& list, Span* active) : list_(list), active_(active) {
-        std::sort(list.spans, list.spans + list.count, ByTop);
+        std::sort(list.spans, list.spans + list.count, ByTop{});
     }
     // Their union in the band, left to right, into out; returns how many.
     int Union(int top, Span* out) {
@@ -101,7 +103,7 @@ class ActiveSpans {
         for (; next_ < list_.count && list_.spans[next_].top <= top; ++next_)
             active_[count_++] = list_.spans[next_];
         std::copy(active_, active_ + count_, out);
-        std::sort(out, out + count_, ByLeft);
+        std::sort(out, out + count_, ByLeft{});
         int merged = 0;
         for (int i = 0; i < count_; ++i) {
             if (merged > 0 && out[i].left <= out[merged - 1].right)
@@ -273,7 +275,7 @@ void MakeAll() {
             Uncovered(s.old_fill_union, old_fills.Union(top, s.old_fill_union), s.spoiled_union,
                       spoiled.Union(top, s.spoiled_union), s.still);
         std::merge(s.cover_union, s.cover_union + cover_count, s.still, s.still + still_count,
-                   s.left_alone, ByLeft);
+                   s.left_alone, ByLeft{});
         const int piece_count =
             Uncovered(s.fill_union, fill_count, s.left_alone, cover_count + still_count, s.pieces);
         for (int y = top; y < bottom; ++y) {
