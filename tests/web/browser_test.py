@@ -238,11 +238,11 @@ def main():
         for made_by in ('velkor2 --share-link', 'the page\'s Share'):
             page.js('Module.sharedLink = undefined')
             # Only the fragment is new, so the page stays and the run before goes on until the
-            # link's run starts the trace over: the run before may be as long, or the route too.
-            grown = len(page.trace())
+            # link's run replaces it; the run before may be the route itself. A new game first
+            # leaves a trace that never becomes the route's, so only the link's run can play it.
+            page.driver.find_element(By.ID, 'new-game').click()
+            page.wait_for(f'!({route_played})', 'a new game before the link')
             page.driver.get(link)
-            page.wait_for(f'Module.UTF8ToString(Module._web_trace()).length < {grown}',
-                          'the linked run to start')
             page.wait_for(route_played, 'the linked run to play', seconds=60)
             check(len(link) < 2000 and page.trace().startswith(route_native),
                   f'a link from {made_by} ({len(link)} characters) plays the level-1 route as natively')
