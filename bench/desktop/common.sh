@@ -31,10 +31,10 @@ BuildMinimalWindow() {
   cc -O2 -o "$work/minimal" "$here/minimal_window.c" $(pkg-config --cflags --libs gtk+-3.0)
 }
 
-# The id of the visible window titled $1, once it shows (within ten seconds).
+# The id of the visible window titled $1, once it shows (within $2 seconds, ten by default).
 WaitForWindow() {
   local window=
-  for _ in $(seq 100); do
+  for _ in $(seq $((${2:-10} * 10))); do
     window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) &&
       [ -n "$window" ] && break
     sleep 0.1

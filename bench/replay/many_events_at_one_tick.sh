@@ -72,13 +72,7 @@ finish headless
 
 start "$program" --scale 1 --replay "$work/run.replay" --record "$work/recorded.replay"
 # The window shows once the replay is read; loading millions of events takes seconds.
-window=
-for _ in $(seq 6000); do
-  window=$(xdotool search --onlyvisible --name '^Velkor2$' 2>/dev/null | head -n1) &&
-    [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "many_events_at_one_tick.sh: no window" >&2; exit 1; }
+window=$(WaitForWindow Velkor2 600)
 # The picture stands still while the game takes the events due at the first tick; once it has
 # changed twice running, ticks pass, so every event has been taken.
 picture() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
