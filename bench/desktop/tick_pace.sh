@@ -18,8 +18,7 @@ shift $(( $# > 3 ? 3 : $# ))
 speed=60
 for ((i = 1; i < $#; ++i)); do [ "${!i}" = --speed ] && j=$((i + 1)) && speed=${!j}; done
 source "$(dirname "$0")/common.sh"
-cc -O2 -o "$work/probe" "$here/key_press_probe.c" -lX11 -lXtst
-cc -O2 -shared -fPIC -o "$work/present_times.so" "$here/present_times.c" -ldl
+BuildPressProbeAndPaintShim
 
 for run in $(seq "$runs"); do
   VELKOR2_PRESENT_TIMES=$work/times.$run LD_PRELOAD=$work/present_times.so \
