@@ -31,6 +31,13 @@ BuildMinimalWindow() {
   cc -O2 -o "$work/minimal" "$here/minimal_window.c" $(pkg-config --cflags --libs gtk+-3.0)
 }
 
+# The key press probe, $work/probe, and the shim that notes the window's paints,
+# $work/present_times.so.
+BuildPressProbeAndPaintShim() {
+  cc -O2 -o "$work/probe" "$here/key_press_probe.c" -lX11 -lXtst
+  cc -O2 -shared -fPIC -o "$work/present_times.so" "$here/present_times.c" -ldl
+}
+
 # The id of the visible window titled $1, once it shows (within $2 seconds, ten by default).
 WaitForWindow() {
   local window=

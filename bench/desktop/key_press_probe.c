@@ -1,5 +1,7 @@
 /* Presses an arrow key through XTest and polls the window's picture until the ball has moved:
- * the time from the press to the frame that shows it. Built and run by key_latency.sh.
+ * the time from the press to the frame that shows it. Built and run by key_latency.sh. With
+ * $VELKOR2_PRESS_TIMES set, each measured press's monotonic times (pressed, shown) are written
+ * there in microseconds, a line each, for present_split.sh.
  *
  *   key_press_probe WINDOW PRESSES */
 #include <X11/Xlib.h>
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
     double* taken = calloc(presses, sizeof *taken);
+    const char* times_path = getenv("VELKOR2_PRESS_TIMES");
+    FILE* times = times_path != NULL ? fopen(times_path, "w") : NULL;
     int measured = 0;
     for (int i = 0; i < presses; ++i) {
         /* Left and right in turn, so the ball stays where it is. */
@@ -73,12 +77,16 @@ int main(int argc, char** argv) {
         double shown = Now();
         XTestFakeKeyEvent(display, key, False, 0);
         XFlush(display);
-        if (now != before && before >= 0) taken[measured++] = shown - pressed;
+        if (now != before && before >= 0) {
+            taken[measured++] = shown - pressed;
+            if (times != NULL) fprintf(times, "%.0f %.0f\n", pressed * 1e3, shown * 1e3);
+        }
         /* A pause of 70 ms and a part of a tick at 60 a second that differs each time, so that
          * the presses fall at every phase of the game's ticks instead of keeping one. */
         struct timespec pause = {0, (70 + rand() % 17) * 1000000L + rand() % 1000000L};
         nanosleep(&pause, NULL);
     }
+    if (times != NULL) fclose(times);
     if (measured == 0) {
         fprintf(stderr, "key_press_probe: the ball never moved\n");
         return 1;

@@ -1,6 +1,8 @@
 /* Preloaded into the window by tick_pace.sh: notes the monotonic time of every paint the window
  * draws at once (one a tick on X11), a line of microseconds each, to the file
- * $VELKOR2_PRESENT_TIMES. The program that starts the window links no GDK and never calls it. */
+ * $VELKOR2_PRESENT_TIMES; with $VELKOR2_PRESENT_STARTS set as well, the time the paint began
+ * comes first on its line (present_split.sh). The program that starts the window links no GDK
+ * and never calls it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,16 +16,24 @@ typedef void (*ProcessUpdates)(void* window, int children);
 void gdk_window_process_updates(void* window, int children) {
     static ProcessUpdates real = NULL;
     static int out = -1;
+    static int starts = 0;
+    struct timespec began;
+    clock_gettime(CLOCK_MONOTONIC, &began);
     if (real == NULL) {
         real = (ProcessUpdates)dlsym(RTLD_NEXT, "gdk_window_process_updates");
         const char* path = getenv("VELKOR2_PRESENT_TIMES");
         if (path != NULL) out = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        starts = getenv("VELKOR2_PRESENT_STARTS") != NULL;
     }
     real(window, children);
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[32];
-    int length =
-        snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+    char line[48];
+    int length = 0;
+    if (starts)
+        length = snprintf(line, sizeof line, "%lld ",
+                          (long long)began.tv_sec * 1000000 + began.tv_nsec / 1000);
+    length += snprintf(line + length, sizeof line - length, "%lld\n",
+                       (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
     if (out >= 0 && write(out, line, length) != length) out = -1;
 }

@@ -13,8 +13,7 @@ runs=${2:-3}
 presses=${3:-30}
 shift $(( $# > 3 ? 3 : $# ))
 source "$(dirname "$0")/common.sh"
-cc -O2 -o "$work/probe" "$here/key_press_probe.c" -lX11 -lXtst
-cc -O2 -shared -fPIC -o "$work/present_times.so" "$here/present_times.c" -ldl
+BuildPressProbeAndPaintShim
 
 for run in $(seq "$runs"); do
   VELKOR2_PRESENT_TIMES=$work/times.$run LD_PRELOAD=$work/present_times.so \

@@ -35,6 +35,12 @@ class HostScreens {
         ghost_ = {shown, x, y, client_width};
     }
 
+    // Anything is drawn over the picture.
+    bool OverPicture() const {
+        return paused_ || options_.IsOpen() || records_.IsOpen() || !note_.empty() ||
+               (ghost_.shown && ghost_.client_width > 0);
+    }
+
     // Over the picture, which lies at (left, top) and is width x height on the widget.
     void Draw(cairo_t* cairo, double left, double top, double width, double height) const;
 

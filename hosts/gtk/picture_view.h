@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 
+#include "hosts/gtk/changed_areas.h"
 #include "hosts/gtk/host_screens.h"
 
 class PictureView {
@@ -27,8 +29,8 @@ class PictureView {
     // `asked` that does not fit is said in one line.
     int StartingScale(GtkWidget* window, int left, int top, int asked, int extra_height) const;
 
-    // A paint ended (rows top first, 0x00RRGGBB); shown at once, read where they
-    // are, so they must stay valid while the widget lives.
+    // A paint ended (rows top first, 0x00RRGGBB); shown at once. The pixels must stay valid
+    // while the widget lives: a picture saved reads them where they are.
     void Present(const std::uint32_t* pixels, int width, int height);
     void Redraw();
     // The last picture presented, nullptr before the first; client_width x client_height.
@@ -46,9 +48,21 @@ class PictureView {
     void SetWindowedScale(int scale) { windowed_scale_ = scale; }
 
   private:
+    struct Placement {
+        int scale;
+        int left;
+        int top;
+    };
+    Placement Place() const;
+    // Brings the display's copy of the picture up to `pixels`; the areas that changed, or all of
+    // the picture when the copy is new.
+    std::vector<PictureArea> UpdateKept(int width, int height);
+    void QueueAreas(const std::vector<PictureArea>& areas);
+    void DropKept();
     void ShowNow();
     static gboolean OnDraw(GtkWidget* area, cairo_t* cairo, gpointer self);
     static gboolean OnFirstFrameDrawn(gpointer self);
+    static void OnUnrealize(GtkWidget* area, gpointer self);
 
     const HostScreens* screens_;
     GtkWidget* area_ = nullptr;
@@ -57,6 +71,16 @@ class PictureView {
     // nullptr before the first paint.
     cairo_surface_t* surface_ = nullptr;
     const std::uint32_t* pixels_ = nullptr;
+    // The picture last presented, on the display's side (an X pixmap) and as it was, so that a
+    // present sends only what changed and a draw copies within the display; nullptr until the
+    // widget has a window and a picture, and again when the window goes.
+    cairo_surface_t* kept_ = nullptr;
+    std::vector<std::uint32_t> kept_pixels_;
+    int kept_width_ = 0;
+    int kept_height_ = 0;
+    // The host's screens were drawn over the picture since it was last queued whole: what they
+    // left may lie outside the areas that changed.
+    bool screens_drawn_ = false;
     bool fullscreen_ = false;
     int windowed_scale_ = 1;
     bool drawn_once_ = false;

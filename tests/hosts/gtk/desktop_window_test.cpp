@@ -285,6 +285,28 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
     }
 }
 
+// Each frame sends only what changed since the one before: after a run of them (the course
+// scrolling, the blocks and the ball moving, then a crash, after which nothing is painted) the
+// window shows exactly the frame a headless replay of the same run ends on.
+TEST_F(DesktopWindowTest, AfterARunOfFramesShowsExactlyTheHeadlessLastFrameAtEachScale) {
+    // Up and right, up, then left into the wall; the replay lasts until the crash is over.
+    const std::string run =
+        "0 keydown 0x0D\n1 keyup 0x0D\n2 keydown 0x26\n2 keydown 0x27\n"
+        "30 keyup 0x27\n60 keydown 0x25\n150 shot\n";
+    const Picture last = HeadlessShot(run);
+    WriteText(Path("run.replay"), "velkor2-replay 1\n" + run);
+    for (int scale : {1, 2}) {
+        const pid_t game = x_.Launch(
+            {VELKOR2_PROGRAM, "--scale", std::to_string(scale), "--replay", Path("run.replay")});
+        const unsigned long window = x_.FindGameWindow();
+        ASSERT_NE(window, 0u) << "no window at scale " << scale;
+        const Picture expected = Scaled(last, scale);
+        EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
+        EXPECT_TRUE(x_.RequestClose(window));
+        EXPECT_EQ(WaitForExit(game, 10), 0) << "scale " << scale;
+    }
+}
+
 TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
     const Picture level_two = HeadlessShot("0 command 40004\n1 shot\n");
     pid_t game = 0;
