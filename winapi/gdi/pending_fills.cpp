@@ -94,9 +94,11 @@ void CopySpans(SpanList& to, const SpanList& from) {
 // repeats the last one's is only compared as it comes, not merged again, and takes the list
 // those made.
 struct FillLog {
-    Span added[2 * CAPACITY];  // the waiting list's rectangles as added, or the last list's
+    // The waiting list's rectangles as added, or the last list's: fewer than a list holds, so
+    // that merging them again never fills one up.
+    Span added[CAPACITY - 1];
     int count = 0;
-    bool overflowed = false;  // not all were kept, or the list filled up
+    bool overflowed = false;  // not all were kept
     bool made_known = false;  // made is what added merged into
     SpanList made;
     // Of the waiting list, how many rectangles repeat added and are not in pending.fills yet;
@@ -386,14 +388,12 @@ void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int
         }
         MergeRepeated();
     }
-    if (log.count < 2 * CAPACITY)
+    if (log.count < CAPACITY - 1)
         log.added[log.count++] = span;
     else
         log.overflowed = true;
     log.made_known = false;
     Add(pending.fills, span);
-    // A full list is made at its next rectangle, which a repeat, never merged, would not see.
-    if (pending.fills.count == CAPACITY) log.overflowed = true;
 }
 
 bool CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
