@@ -30,6 +30,18 @@ for ((i = 0; i < submissions * 4; ++i)); do
   { cat resources/routes/clear-level-1.replay; echo "# copy $i"; } >"$scratch/replays/$i"
 done
 
+# Waits until the command succeeds while the process runs, for up to a minute: only a hang
+# takes longer.
+await() {  # WHAT PID COMMAND...
+  local what=$1 pid=$2 deadline=$((SECONDS + 60))
+  shift 2
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || { echo "$what ended before it was ready" >&2; exit 1; }
+    ((SECONDS < deadline)) || { echo "$what: not ready within 60 s" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+
 start_service() {  # DATABASE WORKERS
   # The last service's line must not be read as this one's: the new file is made by the child.
   rm -f "$scratch/service.out"
@@ -37,10 +49,7 @@ start_service() {  # DATABASE WORKERS
     --submits-per-minute 1000000 --reads-per-second 1000000 \
     ${VERIFIER_NICE:+--verifier-nice "$VERIFIER_NICE"} >"$scratch/service.out" &
   service=$!
-  until grep -q listening "$scratch/service.out" 2>/dev/null; do
-    kill -0 "$service" 2>/dev/null || { echo "the service did not start" >&2; exit 1; }
-    sleep 0.05
-  done
+  await "velkor2-records (process $service)" "$service" grep -qs listening "$scratch/service.out"
   port=$(sed 's/.*://' "$scratch/service.out")
 }
 
@@ -93,5 +102,5 @@ pg_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0
 "${as_user[@]}" "$bin/postgres" -D "$scratch/pg" -k "$scratch" -h 127.0.0.1 -p "$pg_port" \
   -c max_connections=200 >"$scratch/pg.log" 2>&1 &
 postgres=$!
-until "$bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port"; do sleep 0.1; done
+await "postgres on port $pg_port" "$postgres" "$bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port"
 measure "PostgreSQL" "postgresql://postgres@127.0.0.1:$pg_port/postgres"

@@ -7,9 +7,21 @@ source=$1
 build=$2
 scratch=$(mktemp -d)
 service=""
-# The service writes its database as it stops: the folder goes once it has.
-trap '[[ -z $service ]] || { kill "$service" && wait "$service"; } 2>/dev/null || true; rm -rf "$scratch"' EXIT
 fail() { echo "records_deb_test: $*" >&2; exit 1; }
+# Far longer than the service takes to start or stop on a loaded machine: only a hang reaches it.
+bound=60
+# The service writes its database as it stops: the folder goes once it has, or once it is killed.
+stop_service() {
+  [[ -n $service ]] && kill "$service" 2>/dev/null || return 0
+  local deadline=$((SECONDS + bound))
+  while kill -0 "$service" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  kill -0 "$service" 2>/dev/null || { wait "$service" 2>/dev/null || true; return 0; }
+  kill -KILL "$service"
+  wait "$service" 2>/dev/null || true
+  echo "records_deb_test: velkor2-records (process $service): still running $bound s after SIGTERM, killed" >&2
+  return 1
+}
+trap 'status=$?; stop_service || status=1; rm -rf "$scratch"; exit $status' EXIT
 
 # A stand-in for the web build's dist/: the package copies whatever it holds.
 mkdir "$scratch/web"
@@ -41,12 +53,13 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/root/usr/share
 "$scratch/root/usr/bin/velkor2-records" --listen 127.0.0.1:0 --database "sqlite:$scratch/r.sqlite" \
   --verifier "$build/velkor2" >"$scratch/service.out" 2>&1 &
 service=$!
-for ((i = 0; i < 600; i++)); do
-  grep -q listening "$scratch/service.out" || ! kill -0 "$service" 2>/dev/null && break
+deadline=$((SECONDS + bound))
+until grep -q listening "$scratch/service.out" || ! kill -0 "$service" 2>/dev/null ||
+    ((SECONDS >= deadline)); do
   sleep 0.1
 done
 port=$(sed -n 's|.*listening on http://127.0.0.1:||p' "$scratch/service.out")
-[[ -n $port ]] || fail "the packaged service did not start: $(cat "$scratch/service.out")"
+[[ -n $port ]] || fail "the packaged service (process $service) did not listen within $bound s: $(cat "$scratch/service.out")"
 curl -sf "http://127.0.0.1:$port/play/" | cmp -s - "$scratch/web/index.html" ||
   fail "the packaged service does not serve the web build it holds"
 echo "records_deb_test: $(basename "$deb") holds the service, its unit, its man page and the web build"

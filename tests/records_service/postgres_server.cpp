@@ -1,5 +1,6 @@
 #include "tests/records_service/postgres_server.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -14,7 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/bounded_wait.h"
+
 namespace {
+
+// Far longer than each takes on a loaded machine: only a hang reaches them.
+constexpr std::chrono::seconds MAKING_THE_DATA(120);  // initdb
+constexpr std::chrono::seconds STARTING(60);
+constexpr std::chrono::seconds STOPPING(30);
 
 // The user the server runs as: postgres when we are root, else ourselves.
 struct RunAs {
@@ -83,10 +91,14 @@ bool PostgresServer::Start(std::string* error) {
     const std::string bin = POSTGRES_BIN;
     const std::string log = folder_ + "/log";
     int status = 0;
-    waitpid(Spawn({bin + "/initdb", "-D", folder_ + "/data", "-U", "postgres", "-A", "trust", "-E",
-                   "UTF8", "--locale=C", "--no-sync"},
-                  log),
-            &status, 0);
+    const pid_t initdb = Spawn({bin + "/initdb", "-D", folder_ + "/data", "-U", "postgres", "-A",
+                                "trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+                               log);
+    const std::string hung = ReapWithin(initdb, MAKING_THE_DATA, "initdb in " + folder_, &status);
+    if (!hung.empty()) {
+        *error = hung + "; see " + log;
+        return false;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         *error = "initdb failed; see " + log;
         return false;
@@ -98,8 +110,8 @@ bool PostgresServer::Start(std::string* error) {
                          "127.0.0.1", "-p", std::to_string(port_), "-c", "fsync=off", "-c",
                          "synchronous_commit=off", "-c", "max_connections=200"},
                         log);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto deadline = WaitClock::now() + STARTING;
+        while (WaitClock::now() < deadline) {
             if (waitpid(server_, &status, WNOHANG) == server_) {
                 server_ = 0;
                 break;
@@ -115,9 +127,16 @@ bool PostgresServer::Start(std::string* error) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        if (server_ != 0) break;
+        if (server_ != 0) {
+            KillAndReap(server_);
+            *error = "postgres (process " + std::to_string(server_) + ") on port " +
+                     std::to_string(port_) + " did not answer within " +
+                     std::to_string(STARTING.count()) + " s, killed; see " + log;
+            server_ = 0;
+            return false;
+        }
     }
-    *error = "the server did not start; see " + log;
+    *error = "postgres ended at each of 5 ports; see " + log;
     return false;
 }
 
@@ -129,18 +148,9 @@ std::string PostgresServer::CreateDatabase(const std::string& name) {
 
 PostgresServer::~PostgresServer() {
     if (server_ > 0) {
-        // A fast shutdown; a server that does not end in time is killed.
-        kill(server_, SIGINT);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int status;
-        while (waitpid(server_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(server_, SIGKILL);
-                waitpid(server_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        // A fast shutdown.
+        const std::string hung = EndWithin(server_, SIGINT, STOPPING, "postgres in " + folder_);
+        if (!hung.empty()) ADD_FAILURE() << hung;
     }
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);

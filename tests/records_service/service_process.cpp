@@ -1,12 +1,20 @@
 #include "tests/records_service/service_process.h"
 
-#include <poll.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include "tests/support/bounded_wait.h"
+
+namespace {
+
+// Far longer than a start or a stop takes on a loaded machine: only a hang reaches them.
+constexpr std::chrono::seconds STARTING(60);
+constexpr std::chrono::seconds STOPPING(60);
+
+}  // namespace
 
 bool ServiceProcess::Start(const std::vector<std::string>& arguments, std::string* error) {
     int out[2];
@@ -35,19 +43,14 @@ bool ServiceProcess::Start(const std::vector<std::string>& arguments, std::strin
     close(out[1]);
     // "velkor2-records: listening on http://127.0.0.1:PORT"
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    char c = 0;
-    while (c != '\n' && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{out[0], POLLIN, 0};
-        if (poll(&ready, 1, 1000) > 0) {
-            if (read(out[0], &c, 1) != 1) break;
-            line += c;
-        }
-    }
+    const bool in_time = ReadBy(out[0], &line, WaitClock::now() + STARTING, '\n');
     close(out[0]);
     const std::size_t colon = line.rfind(':');
-    if (line.find("listening on") == std::string::npos || colon == std::string::npos) {
-        *error = "the service did not start: '" + line + "'";
+    if (!in_time || line.find("listening on") == std::string::npos || colon == std::string::npos) {
+        *error = "velkor2-records (process " + std::to_string(pid_) + ") " +
+                 (in_time ? "did not listen"
+                          : "wrote no line within " + std::to_string(STARTING.count()) + " s") +
+                 ", killed: '" + line + "'";
         Kill(SIGKILL);
         return false;
     }
@@ -57,9 +60,9 @@ bool ServiceProcess::Start(const std::vector<std::string>& arguments, std::strin
 
 int ServiceProcess::Kill(int signal) {
     if (pid_ <= 0) return -1;
-    kill(pid_, signal);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    const std::string hung = EndWithin(pid_, signal, STOPPING, "velkor2-records", &status);
+    if (!hung.empty()) ADD_FAILURE() << hung;
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -11,9 +11,11 @@ import contextlib
 import json
 import os
 import re
+import select
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 import urllib.request
 
@@ -25,6 +27,8 @@ native, records, dist, source = sys.argv[1:5]
 scratch = tempfile.mkdtemp(prefix='velkor2-records-pages-')
 # Markup, an entity and a script: each must reach the reader as the characters typed.
 PLAYER = '<b>B</b> &amp; <img src=x>'
+# Far longer than the service takes to start or stop on a loaded machine: only a hang reaches it.
+SERVICE_BOUND = 60
 
 
 @contextlib.contextmanager
@@ -33,21 +37,40 @@ def records_service():
     service = subprocess.Popen(
         [records, '--listen', '127.0.0.1:0', '--database', 'sqlite:' + scratch + '/r.sqlite',
          '--web', dist, '--verifier', native],
-        stdout=subprocess.PIPE, text=True)
+        stdout=subprocess.PIPE)
     try:
-        line = service.stdout.readline()
+        line = first_line(service, SERVICE_BOUND)
         match = re.search(r'http://127\.0\.0\.1:\d+', line)
         if not match:
-            raise AssertionError('the service did not listen: ' + line)
+            raise AssertionError(f'the records service (process {service.pid}) did not listen: '
+                                 + line)
         yield match.group(0)
     finally:
         service.terminate()
         try:
-            service.wait(timeout=60)
+            service.wait(timeout=SERVICE_BOUND)
         except subprocess.TimeoutExpired:
             service.kill()
             service.wait()
-            raise AssertionError('the records service did not end on SIGTERM')
+            raise AssertionError(f'the records service (process {service.pid}): still running '
+                                 f'{SERVICE_BOUND} s after SIGTERM, killed')
+
+
+def first_line(process, seconds):
+    """What the service writes first on its standard output, up to its newline; the caller stops
+    it when none comes within the seconds."""
+    line = b''
+    deadline = time.monotonic() + seconds
+    while not line.endswith(b'\n'):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([process.stdout], [], [], left)[0]:
+            raise AssertionError(f'the records service (process {process.pid}) wrote no line '
+                                 f'within {seconds} s: {line!r}')
+        byte = os.read(process.stdout.fileno(), 1)
+        if not byte:
+            break
+        line += byte
+    return line.decode()
 
 
 def submit(url, replay):

@@ -6,7 +6,6 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "tests/hosts/gtk/x_session.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/png_picture.h"
 
 namespace {
@@ -70,13 +70,14 @@ bool WaylandSession::Start(std::string* error) {
             _exit(126);
         ExecProgram({"sway", "-c", runtime_.path + "/config"});
     }
+    // Left unreaped when it ends, for Stop to reap: its process id cannot be another's.
     if (!WaitUntil([&] {
             display_ = SocketIn(runtime_.path, "wayland-");
-            return !display_.empty() || waitpid(compositor_, nullptr, WNOHANG) != 0;
+            return !display_.empty() || ExitsBy(compositor_, WaitClock::now());
         }) ||
         display_.empty()) {
-        *error = "sway did not start";
-        compositor_ = 0;
+        *error = ExitsBy(compositor_, WaitClock::now()) ? "sway ended before it made its socket"
+                                                        : "sway made no socket within 30 s";
         Stop();
         return false;
     }
@@ -84,7 +85,7 @@ bool WaylandSession::Start(std::string* error) {
     // window hears its keys only in the keyboard's enter, where no toolkit takes them as
     // presses. A player's keyboard stays; so does this one.
     keyboard_ = Launch({"wtype", "-s", "2000000000"});
-    if (!WaitUntil([&] { return KeyboardOnSeat() || waitpid(keyboard_, nullptr, WNOHANG) != 0; }) ||
+    if (!WaitUntil([&] { return KeyboardOnSeat() || ExitsBy(keyboard_, WaitClock::now()); }) ||
         !KeyboardOnSeat()) {
         *error = "no keyboard on sway's seat";
         Stop();

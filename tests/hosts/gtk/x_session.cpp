@@ -1,13 +1,11 @@
 #include "tests/hosts/gtk/x_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 
+#include "tests/support/bounded_wait.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/scratch_folder.h"
 
@@ -46,8 +45,6 @@ void UseDisplay(const std::string& display) {
         setenv("DISPLAY", display.c_str(), 1);
 }
 
-using Clock = std::chrono::steady_clock;
-
 // Longer than anything takes on a loaded machine: only a hang reaches them.
 constexpr auto HANG = std::chrono::seconds(60);
 constexpr auto ENDING = std::chrono::seconds(20);  // after SIGTERM
@@ -61,42 +58,16 @@ pid_t ForkGroupLeader() {
     return child;
 }
 
-// Whether the process has exited by the deadline; it is left unreaped, so that its process
-// group cannot be another's meanwhile.
-bool ExitsBy(pid_t process, Clock::time_point deadline) {
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid == process)
-            return true;
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The process's exit status (128 + the signal that ended it), reaped; -1 when it had to be
+// killed at the deadline.
+int ExitStatusBy(pid_t process, WaitClock::time_point deadline) {
+    if (!ExitsBy(process, deadline)) {
+        KillAndReap(process);
+        return -1;
     }
-}
-
-// Kills the process, and its group when it leads one, and reaps it.
-void KillAndReap(pid_t process) {
-    kill(getpgid(process) == process ? -process : process, SIGKILL);
-    waitpid(process, nullptr, 0);
-}
-
-// Reads what comes on `from` into `text` until every writer has closed it or `stop` came;
-// false when the deadline came first.
-bool ReadBy(int from, std::string* text, Clock::time_point deadline, int stop = -1) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd ready{from, POLLIN, 0};
-        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
-        if (polled == 0) return false;
-        if (polled < 0) continue;
-        char buffer[256];
-        const ssize_t got = read(from, buffer, stop < 0 ? sizeof buffer : 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return true;
-        text->append(buffer, static_cast<std::size_t>(got));
-        if (stop >= 0 && buffer[0] == stop) return true;
-    }
+    int status = 0;
+    waitpid(process, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string CommandLine(const std::vector<std::string>& arguments) {
@@ -111,7 +82,7 @@ std::string CommandLine(const std::vector<std::string>& arguments) {
 // killed.
 int Run(const std::vector<std::string>& arguments, const std::string* display,
         std::string* captured = nullptr, int stream = STDOUT_FILENO) {
-    const Clock::time_point deadline = Clock::now() + HANG;
+    const WaitClock::time_point deadline = WaitClock::now() + HANG;
     int ends[2] = {-1, -1};
     if (captured != nullptr && pipe2(ends, O_CLOEXEC) != 0) return -1;
     const pid_t process = ForkGroupLeader();
@@ -127,15 +98,12 @@ int Run(const std::vector<std::string>& arguments, const std::string* display,
         in_time = ReadBy(ends[0], captured, deadline);
         close(ends[0]);
     }
-    if (in_time && ExitsBy(process, deadline)) {
-        int status = 0;
-        waitpid(process, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    KillAndReap(process);
-    ADD_FAILURE() << CommandLine(arguments) << ": still running after " << HANG.count()
-                  << " s, killed";
-    return -1;
+    if (!in_time) KillAndReap(process);
+    const int status = in_time ? ExitStatusBy(process, deadline) : -1;
+    if (status < 0)
+        ADD_FAILURE() << CommandLine(arguments) << ": still running after " << HANG.count()
+                      << " s, killed";
+    return status;
 }
 
 // Xlib's own handler ends the process on any failed request. A window that the window manager
@@ -278,7 +246,7 @@ bool XSession::Start(std::string* error) {
     }
     close(ready[1]);
     std::string number;
-    const bool in_time = ReadBy(ready[0], &number, Clock::now() + HANG, '\n');
+    const bool in_time = ReadBy(ready[0], &number, WaitClock::now() + HANG, '\n');
     close(ready[0]);
     if (!in_time || !number.ends_with('\n')) {
         *error = in_time ? "Xvfb ended before it gave its display number"
@@ -535,17 +503,7 @@ bool WaitUntil(const std::function<bool()>& done, int seconds) {
 }
 
 int WaitForExit(pid_t process, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(process, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(process, SIGKILL);
-            waitpid(process, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ExitStatusBy(process, WaitClock::now() + std::chrono::seconds(seconds));
 }
 
 int RunCommand(const std::vector<std::string>& arguments, const std::string& display,
@@ -554,14 +512,6 @@ int RunCommand(const std::vector<std::string>& arguments, const std::string& dis
 }
 
 void EndProcess(pid_t process, const std::string& what) {
-    const bool leads = getpgid(process) == process;
-    kill(leads ? -process : process, SIGTERM);
-    if (ExitsBy(process, Clock::now() + ENDING)) {
-        // What its group started ends with it.
-        if (leads) kill(-process, SIGKILL);
-        waitpid(process, nullptr, 0);
-        return;
-    }
-    KillAndReap(process);
-    ADD_FAILURE() << what << ": still running " << ENDING.count() << " s after SIGTERM, killed";
+    const std::string hung = EndWithin(process, SIGTERM, ENDING, what);
+    if (!hung.empty()) ADD_FAILURE() << hung;
 }
