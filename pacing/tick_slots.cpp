@@ -19,7 +19,7 @@ bool TickSlots::Open(std::int64_t now, bool input_waiting) {
     if (open_ == 0) return false;
     // Lateness of a slot or more is the loop held (a stall, a long tick), not its wake-up.
     const std::int64_t late = now - held_until;
-    if (late < period_) late_ = std::max(late, late_ * 31 / 32);
+    if (late < period_) late_ = std::max(late, late_ * 255 / 256);
     return true;
 }
 

@@ -11,8 +11,9 @@
 
 // The hold is the slot less a lead kept free at its end, so that a host that wakes late still
 // sends the tick within its slot: the lead is this much (in microseconds) plus twice the
-// lateness of the recent wake-ups, which decays a little at each tick. A key that comes after
-// its slot's tick waits for the next slot, at most the lead.
+// latest wake-ups' lateness, which fades by 1/256 a tick, slowly, since a loaded machine is
+// late again soon after. A key that comes after its slot's tick waits for the next slot, at
+// most the lead.
 constexpr int MIN_TICK_LEAD_MICROSECONDS = 1000;
 
 class TickSlots {
