@@ -111,13 +111,9 @@ PixelData SolidPixels(int width, int height, std::uint32_t rgb) {
     return pixels;
 }
 
-void WriteUnwrittenColours(std::initializer_list<GdiSlot*> slots) {
-    for (GdiSlot* slot : slots) {
-        PixelData& pixels = slot->pixels;
-        if (pixels.unwritten_colour == MIXED_ROW) continue;
-        FillRow(pixels.rgb.data(), pixels.unwritten_colour, static_cast<int>(pixels.rgb.size()));
-        pixels.unwritten_colour = MIXED_ROW;
-    }
+void WriteUnwrittenColour(PixelData& pixels) {
+    FillRow(pixels.rgb.data(), pixels.unwritten_colour, static_cast<int>(pixels.rgb.size()));
+    pixels.unwritten_colour = MIXED_ROW;
 }
 
 SurfaceView ViewOf(PixelData& pixels) {

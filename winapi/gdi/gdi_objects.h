@@ -74,7 +74,12 @@ GdiSlot* FindGdiDC(HGDIOBJ handle, const char* call);
 // What a slot is, without reporting: for calls that accept several kinds.
 GdiKind GdiObjectKind(HGDIOBJ handle);
 // A client surface's colour from its making, written before anything reads or draws on it.
-void WriteUnwrittenColours(std::initializer_list<GdiSlot*> slots);
+void WriteUnwrittenColour(PixelData& pixels);
+// Every copy asks, and almost never needs it: the test stays with the caller.
+inline void WriteUnwrittenColours(std::initializer_list<GdiSlot*> slots) {
+    for (GdiSlot* slot : slots)
+        if (slot->pixels.unwritten_colour != MIXED_ROW) WriteUnwrittenColour(slot->pixels);
+}
 // The 1x1 bitmap that a new memory DC holds until something else is selected.
 HGDIOBJ DefaultBitmap();
 void ReportGdiMisuse(const char* call, const char* what, HGDIOBJ handle);

@@ -77,6 +77,57 @@ void Add(SpanList& list, Span span) {
     }
 }
 
+bool SameSpan(const Span& a, const Span& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameSpans(const SpanList& a, const SpanList& b) {
+    return a.count == b.count && std::equal(a.spans, a.spans + a.count, b.spans, SameSpan);
+}
+
+void CopySpans(SpanList& to, const SpanList& from) {
+    to.count = from.count;
+    std::copy_n(from.spans, from.count, to.spans);
+}
+
+// The floor's tiles come as the same rectangles in the same order every frame: a list that
+// repeats the last one's is only compared as it comes, not merged again, and takes the list
+// those made.
+struct FillLog {
+    // The waiting list's rectangles as added, or the last list's: fewer than a list holds, so
+    // that merging them again never fills one up.
+    Span added[CAPACITY - 1];
+    int count = 0;
+    bool overflowed = false;  // not all were kept
+    bool made_known = false;  // made is what added merged into
+    SpanList made;
+    // Of the waiting list, how many rectangles repeat added and are not in pending.fills yet;
+    // -1 while the list is merged as it comes.
+    int repeated = -1;
+};
+
+FillLog fill_log;
+
+bool FillsWait() {
+    return pending.fills.count > 0 || fill_log.repeated > 0;
+}
+
+// Puts the rectangles repeated so far into pending.fills, which is merged as it comes from then.
+void MergeRepeated() {
+    FillLog& log = fill_log;
+    if (log.repeated < 0) return;
+    if (log.repeated == log.count) {
+        CopySpans(pending.fills, log.made);
+    } else {
+        pending.fills.count = 0;
+        for (int i = 0; i < log.repeated; ++i)
+            Add(pending.fills, log.added[i]);
+        log.count = log.repeated;
+        log.made_known = false;
+    }
+    log.repeated = -1;
+}
+
 // Function objects rather than functions, so that the sorts inline the comparison (the
 // browser build otherwise calls through a pointer for each one).
 struct ByTop {
@@ -261,19 +312,26 @@ void CheckCopyStands(const Standing& known, int x, int y, int width, int height,
 // what covers take and what still holds the colour.
 void MakeAll() {
     BeforeFillsMade(pending.surface);
+    MergeRepeated();
     Standing& known = StandingToMake();
     Scratch& s = scratch;
+    // The same fills as those that stand: what still holds their colour is theirs less what
+    // was spoiled, without working out their union twice.
+    const bool same_fills = SameSpans(known.fills, pending.fills);
     const int edge_count =
-        Edges({&pending.fills, &pending.covers, &known.fills, &known.spoiled}, s.edges);
+        same_fills
+            ? Edges({&pending.fills, &pending.covers, &known.spoiled}, s.edges)
+            : Edges({&pending.fills, &pending.covers, &known.fills, &known.spoiled}, s.edges);
     ActiveSpans fills(pending.fills, s.active[0]), covers(pending.covers, s.active[1]),
         old_fills(known.fills, s.active[2]), spoiled(known.spoiled, s.active[3]);
     for (int e = 0; e + 1 < edge_count; ++e) {
         const int top = s.edges[e], bottom = s.edges[e + 1];
         const int fill_count = fills.Union(top, s.fill_union);
         const int cover_count = covers.Union(top, s.cover_union);
-        const int still_count =
-            Uncovered(s.old_fill_union, old_fills.Union(top, s.old_fill_union), s.spoiled_union,
-                      spoiled.Union(top, s.spoiled_union), s.still);
+        const Span* old_fill_union = same_fills ? s.fill_union : s.old_fill_union;
+        const int old_fill_count = same_fills ? fill_count : old_fills.Union(top, s.old_fill_union);
+        const int still_count = Uncovered(old_fill_union, old_fill_count, s.spoiled_union,
+                                          spoiled.Union(top, s.spoiled_union), s.still);
         std::merge(s.cover_union, s.cover_union + cover_count, s.still, s.still + still_count,
                    s.left_alone, ByLeft{});
         const int piece_count =
@@ -291,9 +349,11 @@ void MakeAll() {
     known.surface = pending.surface;
     known.surface_width = pending.surface_width;
     known.rgb = pending.rgb;
-    known.fills = pending.fills;
-    known.spoiled = pending.covers;
+    CopySpans(known.fills, pending.fills);
+    CopySpans(known.spoiled, pending.covers);
     known.copies.ListMade();
+    CopySpans(fill_log.made, pending.fills);
+    fill_log.made_known = true;
     pending.fills.count = 0;
     pending.covers.count = 0;
     pending.surface = nullptr;
@@ -304,21 +364,40 @@ void MakeAll() {
 void AddPendingFill(std::uint32_t* surface, int surface_width, int x, int y, int width, int height,
                     std::uint32_t rgb) {
     // A fill after a cover must win over that copy, which the order of making would not keep.
-    if (pending.fills.count > 0 && (pending.surface != surface || pending.rgb != rgb ||
-                                    pending.fills.count == CAPACITY || pending.covers.count > 0))
+    if (FillsWait() && (pending.surface != surface || pending.rgb != rgb ||
+                        pending.fills.count == CAPACITY || pending.covers.count > 0))
         MakeAll();
-    if (pending.fills.count == 0) {
+    FillLog& log = fill_log;
+    if (!FillsWait()) {
         Standing* known = StandingOf(surface);
         if (known != nullptr) known->copies.StartList();
+        log.repeated = log.made_known && !log.overflowed ? 0 : -1;
+        if (log.repeated < 0) {
+            log.count = 0;
+            log.overflowed = false;
+        }
     }
     pending.surface = surface;
     pending.surface_width = surface_width;
     pending.rgb = rgb;
-    Add(pending.fills, Span{x, y, x + width, y + height});
+    const Span span{x, y, x + width, y + height};
+    if (log.repeated >= 0) {
+        if (log.repeated < log.count && SameSpan(span, log.added[log.repeated])) {
+            ++log.repeated;
+            return;
+        }
+        MergeRepeated();
+    }
+    if (log.count < CAPACITY - 1)
+        log.added[log.count++] = span;
+    else
+        log.overflowed = true;
+    log.made_known = false;
+    Add(pending.fills, span);
 }
 
 bool CoverPendingFills(const std::uint32_t* surface, int x, int y, int width, int height) {
-    if (pending.fills.count == 0 || pending.surface != surface) return false;
+    if (!FillsWait() || pending.surface != surface) return false;
     if (pending.covers.count == CAPACITY) {
         MakeAll();
         return false;
@@ -360,12 +439,12 @@ bool CopyStands(const std::uint32_t* surface, int x, int y, int width, int heigh
 }
 
 void MakePendingFills(const std::uint32_t* surface) {
-    if (pending.fills.count > 0 && pending.surface == surface) MakeAll();
+    if (FillsWait() && pending.surface == surface) MakeAll();
 }
 
 bool PendingFillsCover(const std::uint32_t* surface, int width, int height) {
-    if (pending.fills.count == 0 || pending.surface != surface || pending.covers.count > 0)
-        return false;
+    if (!FillsWait() || pending.surface != surface || pending.covers.count > 0) return false;
+    MergeRepeated();
     int edges[2 * CAPACITY];
     const int edge_count = Edges({&pending.fills}, edges);
     if (edges[0] > 0 || edges[edge_count - 1] < height) return false;

@@ -71,9 +71,7 @@ PixelData CompatiblePixels(HDC dc, int width, int height) {
     return SolidPixels(width, height, 0);
 }
 
-bool TradeBuffers(HDC dest, HDC source, int x, int y, int width, int height, int source_x,
-                  int source_y) {
-    if (x != 0 || y != 0 || source_x != 0 || source_y != 0) return false;
+bool TradeBuffersAtOrigin(HDC dest, HDC source, int width, int height) {
     GdiSlot* client = Live(dest, GdiKind::ClientSurface);
     GdiSlot* source_dc = Live(source, GdiKind::MemoryDC);
     if (client == nullptr || source_dc == nullptr) return false;

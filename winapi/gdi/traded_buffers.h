@@ -13,8 +13,12 @@
 PixelData CompatiblePixels(HDC dc, int width, int height);
 // A copy of the source's whole picture to (0, 0) of a client surface, made by trading buffers
 // when it can be; false when it must be copied.
-bool TradeBuffers(HDC dest, HDC source, int x, int y, int width, int height, int source_x,
-                  int source_y);
+bool TradeBuffersAtOrigin(HDC dest, HDC source, int width, int height);
+// Every copy asks; only one from and to the origins can trade, which is told without a call.
+inline bool TradeBuffers(HDC dest, HDC source, int x, int y, int width, int height, int source_x,
+                         int source_y) {
+    return (x | y | source_x | source_y) == 0 && TradeBuffersAtOrigin(dest, source, width, height);
+}
 // Before a copy of that rectangle onto dest that reads from source: the traded bitmap takes its
 // picture back if the copy reads it, writes it (other than a fill that waits) or writes the
 // client where that picture is.

@@ -275,6 +275,71 @@ TEST_F(PendingFillsTest, AFloorMadeAgainFillsWhateverChangedSinceTheLastOne) {
     }
 }
 
+TEST_F(PendingFillsTest, AListOfFillsThatRepeatsTheLastOneInPartMakesItsOwn) {
+    // A list of fills that begins as the last one did is taken as that list only while it
+    // stays the same: one that stops early, leaves one out, or goes on makes its own rectangles
+    // and no others. Between the frames the back is drawn over with a picture, so a fill left
+    // out shows.
+    auto tiles = [this](int first, int count) {  // 4x4 black tiles, row after row
+        for (int n = first; n < first + count; ++n)
+            CopyOnto(back, back_model, n % 8 * 4, n / 8 * 4, 4, 4, 2, SRCCOPY);
+    };
+    // Single pixels apart, which no merging joins: a list filled up to its limit exactly.
+    auto dots = [this](int count) {
+        for (int n = 0; n < count; ++n)
+            CopyOnto(back, back_model, n % 16 * 2 + n / 16 % 2, n / 16, 1, 1, 2, SRCCOPY);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> last, next;
+    } cases[] = {
+        {"the same tiles again", [&] { tiles(0, 48); },
+         [&] {
+             tiles(0, 48);
+         }},
+        {"only the first half", [&] { tiles(0, 48); },
+         [&] {
+             tiles(0, 24);
+         }},
+        {"one left out on the way", [&] { tiles(0, 48); },
+         [&] {
+             tiles(0, 20);
+             tiles(21, 27);
+         }},
+        {"one more after them", [&] { tiles(0, 48); },
+         [&] {
+             tiles(0, 48);
+             CopyOnto(back, back_model, 30, 20, 2, 2, 2, SRCCOPY);
+         }},
+        {"another before them", [&] { tiles(0, 48); },
+         [&] {
+             tiles(47, 1);
+             tiles(0, 48);
+         }},
+        {"a full list, then it, one more and a picture over them", [&] { dots(256); },
+         [&] {
+             dots(256);
+             CopyOnto(back, back_model, 5, 20, 1, 1, 2, SRCCOPY);
+             CopyOnto(back, back_model, 8, 18, 4, 4, 3, SRCCOPY);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (int frame = 0; frame < 4; ++frame) {
+            for (int y = 0; y < 24; y += 4)
+                for (int x = 0; x < 32; x += 4)
+                    CopyOnto(back, back_model, x, y, 4, 4, 3, SRCCOPY);
+            frame < 3 ? c.last() : c.next();
+            Present(0, 0);
+            ExpectClient("after a frame");
+        }
+        Present(3, 2);
+        ExpectClient("after the back is shown elsewhere");
+    }
+}
+
 TEST_F(PendingFillsTest, ACopyMadeAgainIsLeftOutOnlyWhereItsPixelsStillStand) {
     // Frames of a floor, tiles from loaded pictures and a present at the origin: a buffer two
     // frames on may still hold a tile where the same tile goes again. Sources 3 and 4 are
