@@ -1,7 +1,8 @@
 /* Preloaded into the window by tick_pace.sh: notes the monotonic time of every paint the window
  * draws at once (one a tick on X11), a line of microseconds each, to the file
- * $VELKOR2_PRESENT_TIMES; with $VELKOR2_PRESENT_STARTS set as well, the time the paint began
- * comes first on its line (present_split.sh). The program that starts the window links no GDK
+ * $VELKOR2_PRESENT_TIMES; with $VELKOR2_PRESENT_STARTS set as well, two times come first on its
+ * line (present_split.sh): the window's present begun (its picture marked changed, before it
+ * finds and sends what changed) and the paint begun. The program that starts the window links no GDK
  * and never calls it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -12,6 +13,20 @@
 #include <unistd.h>
 
 typedef void (*ProcessUpdates)(void* window, int children);
+typedef void (*MarkDirty)(void* surface);
+
+static long long Microseconds(const struct timespec* t) {
+    return (long long)t->tv_sec * 1000000 + t->tv_nsec / 1000;
+}
+
+static struct timespec marked;
+
+void cairo_surface_mark_dirty(void* surface) {
+    static MarkDirty real = NULL;
+    if (real == NULL) real = (MarkDirty)dlsym(RTLD_NEXT, "cairo_surface_mark_dirty");
+    clock_gettime(CLOCK_MONOTONIC, &marked);
+    real(surface);
+}
 
 void gdk_window_process_updates(void* window, int children) {
     static ProcessUpdates real = NULL;
@@ -28,12 +43,11 @@ void gdk_window_process_updates(void* window, int children) {
     real(window, children);
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[48];
+    char line[64];
     int length = 0;
     if (starts)
-        length = snprintf(line, sizeof line, "%lld ",
-                          (long long)began.tv_sec * 1000000 + began.tv_nsec / 1000);
-    length += snprintf(line + length, sizeof line - length, "%lld\n",
-                       (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000);
+        length = snprintf(line, sizeof line, "%lld %lld ", Microseconds(&marked),
+                          Microseconds(&began));
+    length += snprintf(line + length, sizeof line - length, "%lld\n", Microseconds(&now));
     if (out >= 0 && write(out, line, length) != length) out = -1;
 }

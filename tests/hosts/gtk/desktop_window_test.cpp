@@ -287,7 +287,8 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
 
 // Each frame sends only what changed since the one before: after a run of them (the course
 // scrolling, the blocks and the ball moving, then a crash, after which nothing is painted) the
-// window shows exactly the frame a headless replay of the same run ends on.
+// window shows exactly the frame a headless replay of the same run ends on, and again once
+// resized.
 TEST_F(DesktopWindowTest, AfterARunOfFramesShowsExactlyTheHeadlessLastFrameAtEachScale) {
     // Up and right, up, then left into the wall; the replay lasts until the crash is over.
     const std::string run =
@@ -302,6 +303,12 @@ TEST_F(DesktopWindowTest, AfterARunOfFramesShowsExactlyTheHeadlessLastFrameAtEac
         ASSERT_NE(window, 0u) << "no window at scale " << scale;
         const Picture expected = Scaled(last, scale);
         EXPECT_TRUE(GrabWhenEqual(window, expected, scale) == expected) << "scale " << scale;
+        if (scale == 1) {
+            // Drawn again whole, from what the window kept of those frames.
+            const int menu_height = x_.WindowSize(window).height - CLIENT_HEIGHT;
+            ASSERT_TRUE(x_.Xdotool("windowsize --sync " + std::to_string(window) + " 700 800"));
+            ExpectFitted(window, last, menu_height, "a resize after the run");
+        }
         EXPECT_TRUE(x_.RequestClose(window));
         EXPECT_EQ(WaitForExit(game, 10), 0) << "scale " << scale;
     }
