@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Where a key's way to the screen goes, press by press: the probe's press and seen times and the
 # window's paints (a preloaded shim) share the monotonic clock, so each press is joined to the
-# first paint begun after it: press to present begun (the wait for the tick, the game and its
+# first paint begun after it: press to key read (the X server sending the key, the window's
+# loop waking to read it), key read to present begun (the wait for the tick, the game and its
 # GDI paint), present begun to paint begun (finding and sending what changed), paint begun to
 # drawn (the client's draw and the requests it queues), drawn to seen (the X server taking them
 # in, and the probe's poll). With PERF_SERVER=FILE the X server is
@@ -43,19 +44,23 @@ import statistics
 import sys
 
 work, runs = sys.argv[1], int(sys.argv[2])
-parts = {"press to present begun": [], "present begun to paint begun": [],
+parts = {"press to key read": [], "key read to present begun": [],
+         "present begun to paint begun": [],
          "paint begun to drawn": [], "drawn to seen": [], "press to seen": []}
 unjoined = 0
 for run in range(1, runs + 1):
     paints = [tuple(map(int, line.split())) for line in open(f"{work}/paints.{run}")]
     for line in open(f"{work}/presses.{run}"):
         pressed, seen = map(int, line.split())
-        paint = next((p for p in paints if p[0] >= pressed), None)
-        if paint is None or paint[2] > seen:
+        paint = next((p for p in paints if p[2] >= pressed), None)
+        if paint is None or paint[3] > seen:
             unjoined += 1
             continue
-        presented, begun, drawn = paint
-        parts["press to present begun"].append(presented - pressed)
+        read, presented, begun, drawn = paint
+        # A key read before the press is an earlier one: this press was read with its paint.
+        if read >= pressed:
+            parts["press to key read"].append(read - pressed)
+            parts["key read to present begun"].append(presented - read)
         parts["present begun to paint begun"].append(begun - presented)
         parts["paint begun to drawn"].append(drawn - begun)
         parts["drawn to seen"].append(seen - drawn)

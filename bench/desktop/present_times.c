@@ -1,9 +1,9 @@
 /* Preloaded into the window by tick_pace.sh: notes the monotonic time of every paint the window
  * draws at once (one a tick on X11), a line of microseconds each, to the file
- * $VELKOR2_PRESENT_TIMES; with $VELKOR2_PRESENT_STARTS set as well, two times come first on its
- * line (present_split.sh): the window's present begun (its picture marked changed, before it
- * finds and sends what changed) and the paint begun. The program that starts the window links no GDK
- * and never calls it. */
+ * $VELKOR2_PRESENT_TIMES. With $VELKOR2_PRESENT_STARTS set as well, three times come first on
+ * its line (present_split.sh): the last key event read from the X server before it, the
+ * window's present begun (its picture marked changed, before it finds and sends what changed)
+ * and the paint begun. The program that starts the window links no GDK and never calls it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -20,6 +20,20 @@ static long long Microseconds(const struct timespec* t) {
 }
 
 static struct timespec marked;
+static struct timespec key_read;
+
+typedef int (*NextEvent)(void* display, void* event);
+
+/* GDK reads every X event with it; a key comes as a core KeyPress or an XInput 2 event. */
+int XNextEvent(void* display, void* event) {
+    static NextEvent real = NULL;
+    if (real == NULL) real = (NextEvent)dlsym(RTLD_NEXT, "XNextEvent");
+    int result = real(display, event);
+    int type = *(int*)event;
+    if (type == 2 /* KeyPress */ || type == 35 /* GenericEvent */)
+        clock_gettime(CLOCK_MONOTONIC, &key_read);
+    return result;
+}
 
 void cairo_surface_mark_dirty(void* surface) {
     static MarkDirty real = NULL;
@@ -43,11 +57,11 @@ void gdk_window_process_updates(void* window, int children) {
     real(window, children);
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[64];
+    char line[80];
     int length = 0;
     if (starts)
-        length = snprintf(line, sizeof line, "%lld %lld ", Microseconds(&marked),
-                          Microseconds(&began));
+        length = snprintf(line, sizeof line, "%lld %lld %lld ", Microseconds(&key_read),
+                          Microseconds(&marked), Microseconds(&began));
     length += snprintf(line + length, sizeof line - length, "%lld\n", Microseconds(&now));
     if (out >= 0 && write(out, line, length) != length) out = -1;
 }

@@ -85,7 +85,7 @@ def run_example(command, scratch):
 
 def main():
     help_text = subprocess.run([program, '--help'], capture_output=True, text=True,
-                               check=True).stdout
+                               check=True, timeout=120).stdout
     man = open(os.path.join(source, 'packaging/velkor2.6'), encoding='utf-8').read()
     readme = open(os.path.join(source, 'README.md'), encoding='utf-8').read()
     help_options = options_in(help_text)

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/bounded_wait.h"
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
@@ -241,13 +242,17 @@ TEST(FaultTable, AShotOnAFullFileSystemStopsTheRunAtOnce) {
     EXPECT_EQ(VisibleEntries(full), std::set<std::string>{});
 }
 
+// Far longer than a run takes to show a state or to end on a signal: only a hang reaches it.
+constexpr std::chrono::seconds HANG(60);
+
 // Waits, with a deadline, until the run shows a state; false when it never did.
 bool WaitFor(const std::function<bool()>& state) {
-    for (int i = 0; i < 1000; ++i) {
-        if (state()) return true;
+    const WaitClock::time_point deadline = WaitClock::now() + HANG;
+    while (!state()) {
+        if (WaitClock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
 }
 
 pid_t StartIn(const std::string& folder, const std::vector<std::string>& arguments) {
@@ -266,9 +271,12 @@ pid_t StartIn(const std::string& folder, const std::vector<std::string>& argumen
     return run;
 }
 
+// -1 when it did not exit by itself: a run that outlives its stop signal is killed, and fails
+// the test.
 int ExitStatus(pid_t run) {
     int status = 0;
-    waitpid(run, &status, 0);
+    const std::string hung = ReapWithin(run, HANG, "velkor2", &status);
+    EXPECT_EQ(hung, "");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -182,7 +182,7 @@ def main():
         with open(os.path.join(scratch, 'bad.replay'), 'w') as file:
             file.write(bad)
         refused = subprocess.run([native, '--headless', '--replay', 'bad.replay'], cwd=scratch,
-                                 capture_output=True, text=True)
+                                 capture_output=True, text=True, timeout=120)
         trace_before = page.trace()
         drop('bad.replay', bad)
         page.wait_for('document.getElementById("status").textContent.includes("bad.replay")',
@@ -232,7 +232,8 @@ def main():
             _, route_native = run_native(file.read(), 'route')
         page_address = server.url + '?trace'
         link = subprocess.run([native, '--share-link', route, '--page', page_address],
-                              capture_output=True, text=True, check=True).stdout.strip()
+                              capture_output=True, text=True, check=True,
+                              timeout=120).stdout.strip()
         route_played = ('Module.UTF8ToString(Module._web_trace()).startsWith('
                         f'{json.dumps(route_native)})')
         for made_by in ('velkor2 --share-link', 'the page\'s Share'):

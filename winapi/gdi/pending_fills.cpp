@@ -138,12 +138,31 @@ struct ByLeft {
     bool operator()(const Span& a, const Span& b) const { return a.left < b.left; }
 };
 
+// The lists a frame makes hold a few spans: insertion is quicker for those, and far less code
+// for the browser build to compile as it warms up. A long list goes to std::sort.
+constexpr int SHORT_SORT = 16;
+
+template <typename Less>
+void SortSpans(Span* first, Span* last, Less less) {
+    if (last - first > SHORT_SORT) {
+        std::sort(first, last, less);
+        return;
+    }
+    for (Span* i = first + 1; i < last; ++i) {
+        const Span span = *i;
+        Span* j = i;
+        for (; j > first && less(span, j[-1]); --j)
+            *j = j[-1];
+        *j = span;
+    }
+}
+
 // The spans of a list sorted by top that cover the band starting at row top: those that begin
 // there join, those that ended leave. active holds as many spans as a list.
 class ActiveSpans {
   public:
     ActiveSpans(SpanList& list, Span* active) : list_(list), active_(active) {
-        std::sort(list.spans, list.spans + list.count, ByTop{});
+        SortSpans(list.spans, list.spans + list.count, ByTop{});
     }
     // Their union in the band, left to right, into out; returns how many.
     int Union(int top, Span* out) {
@@ -154,7 +173,7 @@ class ActiveSpans {
         for (; next_ < list_.count && list_.spans[next_].top <= top; ++next_)
             active_[count_++] = list_.spans[next_];
         std::copy(active_, active_ + count_, out);
-        std::sort(out, out + count_, ByLeft{});
+        SortSpans(out, out + count_, ByLeft{});
         int merged = 0;
         for (int i = 0; i < count_; ++i) {
             if (merged > 0 && out[i].left <= out[merged - 1].right)

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,14 +67,7 @@ class DesktopWindowTest : public testing::Test {
   public:
     // What a shell command prints, run on our server.
     std::string RunOutput(const std::string& command) const {
-        std::string output;
-        if (FILE* pipe = popen(("DISPLAY=" + x_.DisplayName() + " " + command).c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-                output += buffer;
-            pclose(pipe);
-        }
-        return output;
+        return CommandOutput("DISPLAY=" + x_.DisplayName() + " " + command);
     }
 
   protected:
