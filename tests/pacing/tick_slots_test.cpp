@@ -10,24 +10,23 @@
 
 namespace {
 
-// Milliseconds, 50 ticks a second: slots of 20 ms. With a lead of half a slot and wake-ups on
-// time the ticks with no input go at 0, 20, 40, ... and slot k opens at 20k - 10.
+// Milliseconds, 50 ticks a second: slots of 20 ms. With a hold of half a slot the ticks with no
+// input go at 0, 20, 40, ... and slot k opens at 20k - 10.
 constexpr std::int64_t COUNTS = 1000;
 constexpr int SPEED = 50;
-constexpr int LEAD_MICROSECONDS = 10000;
+constexpr int HOLD_PERCENT = 50;
 
 struct Case {
     std::string name;
     std::vector<std::int64_t> keys;   // when input arrives
     std::int64_t busy_until;          // after the first tick, the loop is held until then (0: not)
     std::vector<std::int64_t> ticks;  // when the first ticks go
-    int lead_microseconds = LEAD_MICROSECONDS;
 };
 
 // A host as the window's: it sleeps until the wake time or the next key, whichever is first,
-// waking `late` after the time it asked for, and a key waits until a tick takes it.
-std::vector<std::int64_t> TickTimes(const Case& row, std::int64_t late = 0) {
-    TickSlots slots(SPEED, COUNTS, 0, row.lead_microseconds);
+// and a key waits until a tick takes it.
+std::vector<std::int64_t> TickTimes(const Case& row) {
+    TickSlots slots(SPEED, COUNTS, 0, HOLD_PERCENT);
     std::vector<std::int64_t> ticks;
     std::size_t next_key = 0;  // the first key no tick has taken
     std::int64_t now = 0;
@@ -48,7 +47,7 @@ std::vector<std::int64_t> TickTimes(const Case& row, std::int64_t late = 0) {
             ADD_FAILURE() << "nothing to wait for at " << now;
             break;
         }
-        now = wake + late;
+        now = wake;
     }
     return ticks;
 }
@@ -83,12 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a key ends a stall: its tick at once, the next a slot on",
              {500},
              500,
-             {0, 500, 530, 550}},
-        Case{"a lead longer than the slot: no hold, a key waits for the next slot",
-             {25},
-             0,
-             {0, 20, 40, 60},
-             30000}),
+             {0, 500, 530, 550}}),
     [](const testing::TestParamInfo<Case>& info) { return CaseName(info.param.name); });
 
 // Keys at every phase of the slots for two seconds: the rate is the speed, each tick stays in
@@ -107,22 +101,6 @@ TEST(TickSlots, KeysAtEveryPhaseKeepTheRate) {
         EXPECT_LT(ticks[k], slot_opens + 20) << "tick " << k;
         EXPECT_GE(ticks[k] - ticks[k - 1], 10) << "tick " << k;
         EXPECT_LE(ticks[k] - ticks[k - 1], 30) << "tick " << k;
-    }
-}
-
-// A host that always wakes 3 ms late, with a lead of 2 ms: the first late wake-up (tick 2's)
-// pushes its tick out of its slot; from then on the lead keeps every tick in its own.
-TEST(TickSlots, LateWakeUpsWidenTheLead) {
-    Case row{"", {}, 0, {}, 2000};
-    for (std::int64_t key = 3; key < 2000; key += 37)
-        row.keys.push_back(key);
-    row.ticks.resize(2 * SPEED);
-    const std::vector<std::int64_t> ticks = TickTimes(row, 3);
-    ASSERT_EQ(ticks.size(), 2u * SPEED);
-    for (std::size_t k = 3; k < ticks.size(); ++k) {
-        const std::int64_t slot_opens = 20 * static_cast<std::int64_t>(k) - 18;
-        EXPECT_GE(ticks[k], slot_opens) << "tick " << k;
-        EXPECT_LT(ticks[k], slot_opens + 20) << "tick " << k;
     }
 }
 
