@@ -10,11 +10,10 @@ Usage: page_audit_test.py DIST_DIR NPM_DIR [--performance ROUNDS]
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
-from page_session import CHROMIUM, Browser, Checks, Server, removed_at_end
+from page_session import CHROMIUM, Browser, Checks, Server, removed_at_end, run_bounded
 
 PACKAGES = ['lighthouse@12.2.3', 'axe-core@4.10.2']
 CATEGORIES = ['performance', 'accessibility', 'best-practices']
@@ -28,9 +27,9 @@ check = Checks()
 
 def install():
     os.makedirs(npm_dir, exist_ok=True)
-    subprocess.run(['npm', 'install', '--prefix', npm_dir, '--save-exact', '--no-audit',
-                    '--no-fund', '--prefer-offline', '--loglevel=error', *PACKAGES],
-                   check=True, timeout=600)
+    run_bounded(['npm', 'install', '--prefix', npm_dir, '--save-exact', '--no-audit',
+                 '--no-fund', '--prefer-offline', '--loglevel=error', *PACKAGES],
+                seconds=600, check=True)
 
 
 # The records view open, with a best and a run in it.
@@ -59,13 +58,13 @@ def axe(server):
 
 def lighthouse_run(server, preset, run):
     report = os.path.join(scratch, f'{preset}-{run}.json')
-    subprocess.run(
+    run_bounded(
         ['node', os.path.join(npm_dir, 'node_modules/lighthouse/cli/index.js'), server.url,
          '--quiet', '--output=json', '--output-path=' + report,
          '--only-categories=' + ','.join(CATEGORIES),
          '--chrome-flags=--headless=new --no-sandbox --disable-gpu',
          *(['--preset=desktop'] if preset == 'desktop' else [])],
-        env={**os.environ, 'CHROME_PATH': CHROMIUM}, check=True, timeout=300)
+        env={**os.environ, 'CHROME_PATH': CHROMIUM}, seconds=300, check=True)
     result = json.load(open(report))
     scores = {name: result['categories'][name]['score'] or 0 for name in CATEGORIES}
     failing = [f'{audit["id"]}: {audit["title"]} ({audit["score"]})'
