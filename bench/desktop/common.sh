@@ -11,6 +11,18 @@ fi
 command -v Xvfb >/dev/null || { echo "$name: Xvfb is not installed" >&2; exit 1; }
 
 here=$(dirname "${BASH_SOURCE[0]}")
+
+# Runs COMMAND... every PAUSE seconds until it succeeds; fails once SECONDS have passed. A clock,
+# not a count of tries: each try's own time under load would stretch a count.
+Await() {  # SECONDS PAUSE COMMAND...
+  local deadline=$((SECONDS + $1)) pause=$2
+  shift 2
+  until "$@"; do
+    [ "$SECONDS" -le "$deadline" ] || return 1
+    sleep "$pause"
+  done
+}
+
 work=$(mktemp -d)
 server=
 shown=
@@ -19,8 +31,7 @@ trap 'kill $shown $server 2>/dev/null; wait 2>/dev/null || true; rm -rf "$work"'
 Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp -noreset \
   3>"$work/display" >/dev/null 2>&1 &
 server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "$name: Xvfb did not start" >&2; exit 1; }
+Await 10 0.1 test -s "$work/display" || { echo "$name: Xvfb did not start in 10 s" >&2; exit 1; }
 DISPLAY=:$(head -n1 "$work/display")
 export DISPLAY
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -38,14 +49,15 @@ BuildPressProbeAndPaintShim() {
   cc -O2 -shared -fPIC -o "$work/present_times.so" "$here/present_times.c" -ldl
 }
 
+# Sets $window to the id of the visible window titled $1, if one shows.
+FindWindow() {
+  window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) && [ -n "$window" ]
+}
+
 # The id of the visible window titled $1, once it shows (within $2 seconds, ten by default).
 WaitForWindow() {
   local window=
-  for _ in $(seq $((${2:-10} * 10))); do
-    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) &&
-      [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "$name: no $1 window" >&2; exit 1; }
+  Await "${2:-10}" 0.1 FindWindow "$1" ||
+    { echo "$name: no $1 window in ${2:-10} s" >&2; exit 1; }
   echo "$window"
 }

@@ -77,14 +77,15 @@ window=$(WaitForWindow Velkor2 600)
 # changed twice running, ticks pass, so every event has been taken.
 picture() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
 last=$(picture) changes=0
-for _ in $(seq 3000); do
-  sleep 0.2
+ran_on() {
+  local now
   now=$(picture)
   if [ "$now" != "$last" ]; then changes=$((changes + 1)); else changes=0; fi
   last=$now
-  [ $changes -lt 2 ] || break
-done
-[ $changes -ge 2 ] || { echo "many_events_at_one_tick.sh: the window never ran on" >&2; exit 1; }
+  [ $changes -ge 2 ]
+}
+Await 600 0.2 ran_on ||
+  { echo "many_events_at_one_tick.sh: the window did not run on in 600 s" >&2; exit 1; }
 # As the close box: the recording is written, with the close as its last event.
 stop_game TERM
 finish "in the window with --record"

@@ -11,9 +11,11 @@ Usage: documented_options_test.py PROGRAM SOURCE_DIR
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../support'))
+from bounded_wait import run_bounded  # noqa: E402
 
 program, source = sys.argv[1:3]
 failures = []
@@ -70,8 +72,8 @@ def run_example(command, scratch):
     environment = {key: value for key, value in os.environ.items()
                    if key not in ('DISPLAY', 'WAYLAND_DISPLAY')}
     environment['XDG_CONFIG_HOME'] = os.path.join(scratch, 'config')
-    result = subprocess.run([program] + arguments, cwd=scratch, env=environment,
-                            capture_output=True, text=True, timeout=120)
+    result = run_bounded([program] + arguments, cwd=scratch, env=environment,
+                         capture_output=True, text=True)
     if {'--headless', '--verify', '--share-link', '--help', '--version'} & set(arguments):
         check(result.returncode == 0, f'{command}: exit {result.returncode}: {result.stderr}')
     else:
@@ -84,8 +86,7 @@ def run_example(command, scratch):
 
 
 def main():
-    help_text = subprocess.run([program, '--help'], capture_output=True, text=True,
-                               check=True, timeout=120).stdout
+    help_text = run_bounded([program, '--help'], capture_output=True, text=True, check=True).stdout
     man = open(os.path.join(source, 'packaging/velkor2.6'), encoding='utf-8').read()
     readme = open(os.path.join(source, 'README.md'), encoding='utf-8').read()
     help_options = options_in(help_text)

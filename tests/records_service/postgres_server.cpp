@@ -23,6 +23,9 @@ namespace {
 constexpr std::chrono::seconds MAKING_THE_DATA(120);  // initdb
 constexpr std::chrono::seconds STARTING(60);
 constexpr std::chrono::seconds STOPPING(30);
+// One probe of the starting server: a port that takes the connection and never answers would
+// otherwise hold it past STARTING.
+constexpr int PROBE_SECONDS = 10;
 
 // The user the server runs as: postgres when we are root, else ourselves.
 struct RunAs {
@@ -119,7 +122,8 @@ bool PostgresServer::Start(std::string* error) {
             try {
                 // Another test's server may have taken the port first and answer for it: ours
                 // then stops, and we try another.
-                pqxx::connection probe(Url(port_, "postgres"));
+                pqxx::connection probe(Url(port_, "postgres") +
+                                       "?connect_timeout=" + std::to_string(PROBE_SECONDS));
                 if (pqxx::nontransaction(probe).exec1("SHOW data_directory")[0].as<std::string>() ==
                     folder_ + "/data")
                     return true;

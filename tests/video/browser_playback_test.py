@@ -8,7 +8,6 @@ import functools
 import http.server
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
@@ -16,6 +15,9 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../support'))
+from bounded_wait import run_bounded  # noqa: E402
 
 # The replay ends after tick 30; at 60 a second, with the two seconds' hold, the last frame
 # starts at (30 + 120) / 60 s and lasts 1/60 s.
@@ -55,8 +57,8 @@ def main():
     driver = None
     try:
         for name in ('clip.mp4', 'clip.webm'):
-            subprocess.run([program, '--headless', '--replay', replay, '--video', name],
-                           cwd=scratch, check=True)
+            run_bounded([program, '--headless', '--replay', replay, '--video', name], cwd=scratch,
+                        check=True)
         with open(os.path.join(scratch, 'index.html'), 'w') as page:
             page.write(PAGE)
         server = http.server.ThreadingHTTPServer(

@@ -12,7 +12,6 @@ Usage: browser_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -20,7 +19,8 @@ import zlib
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Server, removed_at_end, run_native as run_program, until
+from page_session import (Browser, Server, removed_at_end, run_bounded, run_native as run_program,
+                          until)
 
 BANNER = (150, 50, 180, 30)  # x, y, width, height of the start banner
 YELLOW = (255, 255, 0)
@@ -181,8 +181,8 @@ def main():
         bad = 'velkor2-replay 1\n' + padding + '0 keydown 300\n'
         with open(os.path.join(scratch, 'bad.replay'), 'w') as file:
             file.write(bad)
-        refused = subprocess.run([native, '--headless', '--replay', 'bad.replay'], cwd=scratch,
-                                 capture_output=True, text=True, timeout=120)
+        refused = run_bounded([native, '--headless', '--replay', 'bad.replay'], cwd=scratch,
+                              capture_output=True, text=True)
         trace_before = page.trace()
         drop('bad.replay', bad)
         page.wait_for('document.getElementById("status").textContent.includes("bad.replay")',
@@ -231,9 +231,8 @@ def main():
         with open(route) as file:
             _, route_native = run_native(file.read(), 'route')
         page_address = server.url + '?trace'
-        link = subprocess.run([native, '--share-link', route, '--page', page_address],
-                              capture_output=True, text=True, check=True,
-                              timeout=120).stdout.strip()
+        link = run_bounded([native, '--share-link', route, '--page', page_address],
+                           capture_output=True, text=True, check=True).stdout.strip()
         route_played = ('Module.UTF8ToString(Module._web_trace()).startsWith('
                         f'{json.dumps(route_native)})')
         for made_by in ('velkor2 --share-link', 'the page\'s Share'):

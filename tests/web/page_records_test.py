@@ -9,13 +9,12 @@ Usage: page_records_test.py NATIVE_PROGRAM DIST_DIR SOURCE_DIR
 """
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
 from selenium.webdriver.common.by import By
 
-from page_session import Browser, Checks, Server, removed_at_end, run_native, until
+from page_session import Browser, Checks, Server, removed_at_end, run_bounded, run_native, until
 
 native, dist, source = sys.argv[1:4]
 scratch = tempfile.mkdtemp(prefix='velkor2-page-records-')
@@ -37,8 +36,7 @@ STORED = '''new Promise(resolve => {
 
 
 def verify(path):
-    result = subprocess.run([native, '--verify', path], capture_output=True, text=True,
-                            check=True, timeout=120)
+    result = run_bounded([native, '--verify', path], capture_output=True, text=True, check=True)
     return [json.loads(line) for line in result.stdout.splitlines()]
 
 

@@ -11,14 +11,16 @@ import json
 import os
 import shutil
 import struct
-import subprocess
+import sys
 import tempfile
 import threading
-import time
 import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../support'))
+from bounded_wait import run_bounded, until  # noqa: E402
 
 WIDTH, HEIGHT = 592, 660
 CHROMIUM = '/usr/bin/chromium'
@@ -70,16 +72,6 @@ def removed_at_end(folder):
         yield folder
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-
-
-def until(done, seconds=60):
-    """Polls until done() holds; False at a deadline that only a hang reaches."""
-    end = time.monotonic() + seconds
-    while not done():
-        if time.monotonic() > end:
-            return False
-        time.sleep(0.02)
-    return True
 
 
 class Browser:
@@ -228,7 +220,7 @@ def run_native(native, scratch, replay_text, name, shots=False):
     if shots:
         os.makedirs(folder, exist_ok=True)
         args += ['--shots', folder]
-    result = subprocess.run(args, capture_output=True, text=True, check=True, timeout=120)
+    result = run_bounded(args, capture_output=True, text=True, check=True)
     return (png_pixels(os.path.join(folder, 'shot-0001.png')) if shots else None), result.stdout
 
 

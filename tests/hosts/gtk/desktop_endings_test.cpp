@@ -98,7 +98,7 @@ TEST_F(DesktopEndingsTest, EachStopSignalClosesTheGameAsTheCloseBoxDoes) {
         const pid_t game =
             StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
         kill(game, number);
-        EXPECT_EQ(WaitForExit(game, 10), 0) << name;
+        EXPECT_EQ(WaitForExit(game), 0) << name;
         EXPECT_EQ(FileText(Path("err")), "") << name;
         const std::string recording = FileText(Path("played.replay"));
         EXPECT_TRUE(recording.ends_with(" close\n")) << name << recording;
@@ -116,7 +116,7 @@ TEST_F(DesktopEndingsTest, TheDisplayGoingAwayKeepsTheRecordingAndSaysSo) {
         StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
     const std::string display = x_.DisplayName();
     x_.Stop();
-    EXPECT_EQ(WaitForExit(game, 10), 1);
+    EXPECT_EQ(WaitForExit(game), 1);
     EXPECT_EQ(FileText(Path("err")), "velkor2: lost the display " + display + "\n");
     ExpectKeptAndValid("display lost");
     EXPECT_EQ(VisibleEntries(folder_),
@@ -129,7 +129,7 @@ TEST_F(DesktopEndingsTest, ATraceThatCannotBeWrittenEndsTheGameAtOnce) {
     const pid_t game =
         x_.Launch({"sh", "-c", "exec \"$0\" \"$@\" 2>'" + Path("err") + "'", VELKOR2_PROGRAM,
                    "--record", Path("played.replay"), "--trace", "/dev/full"});
-    EXPECT_EQ(WaitForExit(game, 10), 1);
+    EXPECT_EQ(WaitForExit(game), 1);
     EXPECT_EQ(FileText(Path("err")),
               "velkor2: cannot write trace /dev/full: No space left on device\n");
     const std::string recording = FileText(Path("played.replay"));
@@ -172,7 +172,7 @@ TEST_F(DesktopEndingsTest, EveryFailedOutputIsToldAndAWholeOneKept) {
         const pid_t game =
             ending.stopped ? StartGame(ending.arguments) : LaunchGame(ending.arguments);
         if (ending.stopped) kill(game, SIGTERM);
-        EXPECT_EQ(WaitForExit(game, 10), 1) << ending.what;
+        EXPECT_EQ(WaitForExit(game), 1) << ending.what;
         EXPECT_EQ(FileText(Path("err")), ending.error) << ending.what;
         EXPECT_EQ(VisibleEntries(folder_), ending.left) << ending.what;
         if (ending.left.contains("live.jsonl")) {
@@ -190,7 +190,7 @@ TEST_F(DesktopEndingsTest, AnotherClientDestroyingTheWindowClosesTheGame) {
     const pid_t game =
         StartGame({"--record", Path("played.replay"), "--trace", Path("live.jsonl")});
     EXPECT_TRUE(x_.Xdotool("windowclose " + std::to_string(x_.FindGameWindow())));
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
     EXPECT_EQ(FileText(Path("err")), "");
     ExpectKeptAndValid("window destroyed");
     EXPECT_TRUE(FileText(Path("played.replay")).ends_with(" close\n"));

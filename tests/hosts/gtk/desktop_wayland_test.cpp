@@ -120,7 +120,7 @@ TEST_F(DesktopWaylandTest, ShowsTheFirstFrameAndPlaysFromTheKeyboardAndTheMenu) 
     // One wtype for the menu's keys: each new one is a keyboard of its own, whose keys an open
     // menu does not take.
     ASSERT_TRUE(wayland_.Wtype({"-k", "F10", "-k", "s"}));
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
     EXPECT_EQ(FileText(Path("err")), "");
 
     const std::string recording = FileText(Path("played.replay"));
@@ -139,7 +139,7 @@ TEST_F(DesktopWaylandTest, TheCompositorGoingAwayKeepsTheRecordingAndSaysSo) {
     ASSERT_TRUE(Starts(first_frame)) << "Return did not start the run";
     const std::string display = wayland_.DisplayName();
     wayland_.Stop();
-    EXPECT_EQ(WaitForExit(game, 10), 1);
+    EXPECT_EQ(WaitForExit(game), 1);
     EXPECT_EQ(FileText(Path("err")), "velkor2: lost the display " + display + "\n");
     EXPECT_NE(FileText(Path("played.replay")).find(" keydown 13\n"), std::string::npos);
     ExpectReplaysToTheLiveTrace();

@@ -273,7 +273,7 @@ TEST_F(DesktopWindowTest, ShowsExactlyTheHeadlessFirstFrameAtEachScale) {
         } else {
             EXPECT_TRUE(x_.RequestClose(window));
         }
-        EXPECT_EQ(WaitForExit(game, 10), 0) << "scale " << scale;
+        EXPECT_EQ(WaitForExit(game), 0) << "scale " << scale;
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(DesktopWindowTest, AfterARunOfFramesShowsExactlyTheHeadlessLastFrameAtEac
             ExpectFitted(window, last, menu_height, "a resize after the run");
         }
         EXPECT_TRUE(x_.RequestClose(window));
-        EXPECT_EQ(WaitForExit(game, 10), 0) << "scale " << scale;
+        EXPECT_EQ(WaitForExit(game), 0) << "scale " << scale;
     }
 }
 
@@ -347,7 +347,7 @@ TEST_F(DesktopWindowTest, KeyboardAndMenuPlayAndTheRecordingReplaysTheSame) {
 
     OpenMenu("alt+f");
     Press("s");
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     ASSERT_EQ(RunCommand({VELKOR2_PROGRAM, "--headless", "--replay", Path("played.replay"),
                           "--trace", Path("replayed.jsonl")}),
@@ -374,7 +374,7 @@ TEST_F(DesktopWindowTest, ReplaysThenHandsOverToTheKeyboard) {
     EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
     Focus(window);
     QuitFromTheMenu();
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
     const std::string trace = FileText(Path("live.jsonl"));
     EXPECT_NE(trace.find("{\"ev\":\"command\",\"w\":40005,\"t\":0,"), std::string::npos)
         << trace.substr(0, 400);
@@ -392,7 +392,7 @@ TEST_F(DesktopWindowTest, DemoPlaysTheLevelsRouteToTheGoalThenHandsOverToTheKeyb
     EXPECT_TRUE(GrabWhenEqual(window, cleared) == cleared) << "the clear banner frame";
     Focus(window);
     QuitFromTheMenu();
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
     const std::string trace = FileText(Path("live.jsonl"));
     const std::size_t goal = trace.find("\"goal_reached\":1");
     ASSERT_NE(goal, std::string::npos) << trace.substr(0, 400);
@@ -421,7 +421,7 @@ TEST_F(DesktopWindowTest, FocusedAfterAReplayThatLeftTheGameInactiveTheGameRuns)
     Press("Return");
     EXPECT_TRUE(RunStarted(window)) << "the run did not start";
     QuitFromTheMenu();
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string live = trace.Finish();
     const std::size_t started = live.find("{\"ev\":\"key\",\"w\":13,");
@@ -444,7 +444,7 @@ TEST_F(DesktopWindowTest, InterruptedFromTheTerminalTheGameStillWritesItsRecordi
     EXPECT_TRUE(RunStarted(window)) << "the run did not start";
     OpenMenu("alt+n");  // the menu left open must not hold the end
     kill(game, SIGINT);
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.substr(recording.size() - 6), "close\n") << recording;
@@ -467,7 +467,7 @@ TEST_F(DesktopWindowTest, ARecordingPlayedLiveVerifiesAsLiveAndItsInputWithoutTi
         ASSERT_TRUE(WaitUntil([&] { return trace.LastTick() >= before + 20; })) << "no ticks";
     }
     EXPECT_TRUE(x_.RequestClose(window));
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
     const std::string recording = FileText(Path("live.replay"));
     EXPECT_EQ(recording.rfind("velkor2-replay 1\n# program velkor2 ", 0), 0u) << recording;
     EXPECT_NE(recording.find("\n# host gtk\n# speed 60\n"), std::string::npos) << recording;
@@ -512,7 +512,7 @@ TEST_F(DesktopWindowTest, RecordingThatCannotBeWrittenAtTheEndFailsTheRun) {
     const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--record", "/dev/full"});
     ASSERT_NE(x_.FindGameWindow(), 0u);
     kill(game, SIGINT);
-    EXPECT_EQ(WaitForExit(game, 10), 1);
+    EXPECT_EQ(WaitForExit(game), 1);
 }
 
 TEST_F(DesktopWindowTest, F10ThenALetterChoosesTheMenuItem) {
@@ -526,7 +526,7 @@ TEST_F(DesktopWindowTest, F10ThenALetterChoosesTheMenuItem) {
     EXPECT_TRUE(GrabWhenEqual(window, level_three) == level_three);
     OpenMenu("F10");
     Press("s");
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
 }
 
 // The English menu from the settings or --lang: its own bar, the same letters and commands, the
@@ -553,7 +553,7 @@ TEST_F(DesktopWindowTest, TheEnglishMenuChoosesAsTheJapaneseOne) {
         bars[run] = whole.Crop(0, 0, whole.width, whole.height - CLIENT_HEIGHT);
         OpenMenu("F10");
         Press("s");
-        ASSERT_EQ(WaitForExit(game, 10), 0);
+        ASSERT_EQ(WaitForExit(game), 0);
         const std::string recording = FileText(Path("played.replay"));
         EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
         EXPECT_NE(recording.find(" command 40001\n"), std::string::npos) << recording;
@@ -637,7 +637,7 @@ TEST_F(DesktopWindowTest, ANewBestIsKeptListedWatchedAndDeleted) {
     Press("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !ShowsAScreen(x_, window); })) << "the screen stayed";
     ASSERT_TRUE(x_.RequestClose(window));
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
 }
 
 // With the ghost on, the best of the level runs beside the player's run over the picture only:
@@ -664,7 +664,7 @@ TEST_F(DesktopWindowTest, TheGhostOfTheBestNeverChangesTheTrace) {
                std::string::npos;
     }));
     ASSERT_TRUE(x_.RequestClose(window));
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
     const std::string headless = FileText(Path("headless.jsonl"));
     const std::string live = FileText(Path("live.jsonl"));
     // The window's trace goes on with the close; up to it, it is the headless one.
@@ -684,7 +684,7 @@ TEST_F(DesktopWindowTest, ABoundKeyIsRecordedAsTheGamesKeyAndReplaysTheSame) {
     Hold(window, "w");
     OpenMenu("F10");
     Press("s");
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" keydown 13\n"), std::string::npos) << recording;
@@ -710,7 +710,7 @@ TEST_F(DesktopWindowTest, BrokenSettingsAreSaidInOneLineAndLeftAsTheyAre) {
     for (const char* size : {"Icon (16 x 16)", "Icon (64 x 64)", "Icon (256 x 256)"})
         EXPECT_NE(icons.find(size), std::string::npos) << size;
     EXPECT_TRUE(x_.RequestClose(window));
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
     const std::string errors = FileText(Path("errors.txt"));
     EXPECT_NE(errors.find(Settings()), std::string::npos) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
@@ -728,7 +728,7 @@ TEST_F(DesktopWindowTest, AReplayGivesTheSameTraceAtEverySpeed) {
         const std::string trace = Path("window-" + std::to_string(speed) + ".jsonl");
         const pid_t game = x_.Launch({VELKOR2_PROGRAM, "--speed", std::to_string(speed), "--replay",
                                       Path("run.replay"), "--trace", trace});
-        ASSERT_EQ(WaitForExit(game, 30), 0) << "speed " << speed;
+        ASSERT_EQ(WaitForExit(game), 0) << "speed " << speed;
         // How long the run takes is the pace's own test's (on a fake clock) and the speed
         // benchmark's (bench/desktop/speed.sh).
         EXPECT_EQ(FileText(trace), headless) << "speed " << speed;
@@ -771,7 +771,7 @@ TEST_F(DesktopWindowTest, PauseIsALossOfFocusForTheGameAndF12SavesItsFrame) {
     Press("p");
     EXPECT_TRUE(WaitUntil([&] { return !ShowsAScreen(x_, window); })) << "the mark stayed";
     QuitFromTheMenu();
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string recording = FileText(Path("played.replay"));
     const std::size_t paused = recording.find(" activate 0\n");
@@ -822,7 +822,7 @@ TEST_F(ManagedDesktopWindowTest, ThePictureFitsResizedMaximisedAndFullscreen) {
     ExpectState(window, "_NET_WM_STATE_FULLSCREEN", false, before);
     ExpectFitted(window, first_frame, menu_height, "Alt+Enter back from fullscreen");
     EXPECT_TRUE(x_.RequestClose(window));
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
     // Remembered: the maximised window's scale, not fullscreen.
     const std::string settings = FileText(Settings());
     EXPECT_NE(settings.find("scale=2\n"), std::string::npos) << settings;
@@ -853,7 +853,7 @@ TEST_F(ManagedDesktopWindowTest, FullscreenTheMenuIsOneKeyAwayAndItsKeysNeverRea
     ExpectFitted(window, reset, 0, "Alt+F R in fullscreen");
     OpenMenu("F10");
     Press("s");
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" command 40005\n"), std::string::npos) << recording;
@@ -906,7 +906,7 @@ TEST_F(ManagedDesktopWindowTest, OptionsAreSavedAndAppliedAndTheGameOnlySeesAPau
     Hold(window, "w");
     OpenMenu("F10");
     Press("s");
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
     const std::string recording = FileText(Path("played.replay"));
     EXPECT_NE(recording.find(" activate 0\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find(" keydown 38\n"), std::string::npos) << "W did not steer up";
@@ -936,7 +936,7 @@ TEST_F(ManagedDesktopWindowTest, AHeldWindowKeyActsOnceUntilPressedAgain) {
     Press("F11");
     ExpectState(window, "_NET_WM_STATE_FULLSCREEN", false, before);
     EXPECT_TRUE(x_.RequestClose(window));
-    EXPECT_EQ(WaitForExit(game, 10), 0);
+    EXPECT_EQ(WaitForExit(game), 0);
 }
 
 TEST_F(DesktopWindowTest, TheCommandLineIsForOneStartAndAScaleThatDoesNotFitIsSaid) {

@@ -125,7 +125,7 @@ TEST_F(GamepadWindowTest, APadPluggedInStartsAndSteersARunThatReplaysTheSame) {
     Pad("button dpright 1");
     Pad("unplug");  // takes its held key along
     ASSERT_TRUE(x_.RequestClose(window));
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string recording = FileText(Path("played.replay"));
     // Each key goes down and up once, in this order.
@@ -164,7 +164,7 @@ TEST_F(GamepadWindowTest, ABoundButtonPlaysItsGameKey) {
         Pad(std::string("button ") + button + " 0");
     }
     ASSERT_TRUE(x_.RequestClose(window));
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string recording = FileText(Path("played.replay"));
     std::size_t at = 0;
@@ -209,7 +209,7 @@ TEST_F(GamepadWindowTest, AButtonBoundOnTheOptionsScreenPlaysItsGameKey) {
     Pad("button a 1");
     Pad("button a 0");
     ASSERT_TRUE(x_.RequestClose(window));
-    ASSERT_EQ(WaitForExit(game, 10), 0);
+    ASSERT_EQ(WaitForExit(game), 0);
 
     const std::string recording = FileText(Path("played.replay"));
     const std::size_t down = recording.find(" keydown 38\n");

@@ -69,8 +69,9 @@ class XSession {
 // Polls until `done` holds, up to a deadline that only a hang reaches; false if it never did.
 bool WaitUntil(const std::function<bool()>& done, int seconds = 30);
 
-// Exit status of the process, waiting up to `seconds`; -1 if it had to be killed.
-int WaitForExit(pid_t process, int seconds);
+// Exit status of the process, waiting up to `seconds` (by default as long as any child gets:
+// a game closing under the sanitizers on a loaded machine is slow); -1 if it had to be killed.
+int WaitForExit(pid_t process, int seconds = 60);
 // Asks the process (its group, when it leads one) to end and reaps it; one that has not ended
 // well after is killed, and the test fails saying `what` it was.
 void EndProcess(pid_t process, const std::string& what);
