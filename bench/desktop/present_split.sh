@@ -5,9 +5,9 @@
 # loop waking to read it), key read to present begun (the wait for the tick, the game and its
 # GDI paint), present begun to paint begun (finding and sending what changed), paint begun to
 # drawn (the client's draw and the requests it queues), drawn to seen (the X server taking them
-# in, and the probe's poll). With PERF_SERVER=FILE the X server is
-# also recorded with perf while the keys are pressed, and its busiest symbols are printed. Not
-# a test: it only reports.
+# in, and the probe's poll); for all presses, then apart for the paints that sent at most and
+# more than the median's pixels. With PERF_SERVER=FILE the X server is also recorded with perf
+# while the keys are pressed, and its busiest symbols are printed. Not a test: it only reports.
 #
 #   bench/desktop/present_split.sh [PATH/TO/velkor2] [RUNS] [PRESSES] [VELKOR2 OPTIONS...]
 set -euo pipefail
@@ -44,9 +44,9 @@ import statistics
 import sys
 
 work, runs = sys.argv[1], int(sys.argv[2])
-parts = {"press to key read": [], "key read to present begun": [],
-         "present begun to paint begun": [],
-         "paint begun to drawn": [], "drawn to seen": [], "press to seen": []}
+names = ["press to key read", "key read to present begun", "present begun to paint begun",
+         "paint begun to drawn", "drawn to seen", "press to seen"]
+joined = []
 unjoined = 0
 for run in range(1, runs + 1):
     paints = [tuple(map(int, line.split())) for line in open(f"{work}/paints.{run}")]
@@ -56,7 +56,19 @@ for run in range(1, runs + 1):
         if paint is None or paint[3] > seen:
             unjoined += 1
             continue
-        read, presented, begun, drawn = paint
+        joined.append((pressed, seen) + paint)
+def at(values, fraction):
+    return values[min(len(values) - 1, int(fraction * len(values)))]
+sent = sorted(press[-1] for press in joined)
+# A frame whose course moved changes more cells (the walls' and blocks' edges) than one where
+# only the ball, the blocks and the clock did.
+middle = statistics.median(sent) if sent else 0
+groups = {"all presses": joined,
+          f"at most {middle:.0f} pixels sent": [p for p in joined if p[-1] <= middle],
+          f"more than {middle:.0f} pixels sent": [p for p in joined if p[-1] > middle]}
+for group, presses in groups.items():
+    parts = {name: [] for name in names}
+    for pressed, seen, read, presented, begun, drawn, _ in presses:
         # A key read before the press is an earlier one: this press was read with its paint.
         if read >= pressed:
             parts["press to key read"].append(read - pressed)
@@ -65,15 +77,17 @@ for run in range(1, runs + 1):
         parts["paint begun to drawn"].append(drawn - begun)
         parts["drawn to seen"].append(seen - drawn)
         parts["press to seen"].append(seen - pressed)
-def at(values, fraction):
-    return values[min(len(values) - 1, int(fraction * len(values)))]
-for name, values in parts.items():
-    values.sort()
-    if values:
-        print(f"{name}: median {statistics.median(values) / 1000:.2f} ms, 10% "
-              f"{at(values, 0.1) / 1000:.2f}, 90% {at(values, 0.9) / 1000:.2f}")
-print(f"{len(parts['press to seen'])} presses joined to their paint, {unjoined} not (seen before "
-      "the paint that followed them was drawn: a paint the shim did not see)")
+    print(f"{group} ({len(presses)}):")
+    for name, values in parts.items():
+        values.sort()
+        if values:
+            print(f"  {name}: median {statistics.median(values) / 1000:.2f} ms, 10% "
+                  f"{at(values, 0.1) / 1000:.2f}, 90% {at(values, 0.9) / 1000:.2f}")
+if sent:
+    print(f"pixels sent a paint: median {middle:.0f}, 10% {at(sent, 0.1)}, 90% {at(sent, 0.9)}, "
+          f"most {sent[-1]}")
+print(f"{len(joined)} presses joined to their paint, {unjoined} not (seen before the paint "
+      "that followed them was drawn: a paint the shim did not see)")
 PY
 if [ -n "${PERF_SERVER:-}" ]; then
   for run in $(seq "$runs"); do

@@ -3,7 +3,7 @@
  * $VELKOR2_PRESENT_TIMES. With $VELKOR2_PRESENT_STARTS set as well, three times come first on
  * its line (present_split.sh): the last key event read from the X server before it, the
  * window's present begun (its picture marked changed, before it finds and sends what changed)
- * and the paint begun. The program that starts the window links no GDK and never calls it. */
+ * and the paint begun; the pixels sent since the present began come last. The program that starts the window links no GDK and never calls it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -21,6 +21,7 @@ static long long Microseconds(const struct timespec* t) {
 
 static struct timespec marked;
 static struct timespec key_read;
+static long long sent;
 
 typedef int (*NextEvent)(void* display, void* event);
 
@@ -39,7 +40,18 @@ void cairo_surface_mark_dirty(void* surface) {
     static MarkDirty real = NULL;
     if (real == NULL) real = (MarkDirty)dlsym(RTLD_NEXT, "cairo_surface_mark_dirty");
     clock_gettime(CLOCK_MONOTONIC, &marked);
+    sent = 0;
     real(surface);
+}
+
+typedef void (*Rectangle)(void* cairo, double x, double y, double width, double height);
+
+/* The present sends each changed area as one rectangle; the paint's own come after. */
+void cairo_rectangle(void* cairo, double x, double y, double width, double height) {
+    static Rectangle real = NULL;
+    if (real == NULL) real = (Rectangle)dlsym(RTLD_NEXT, "cairo_rectangle");
+    sent += (long long)(width * height);
+    real(cairo, x, y, width, height);
 }
 
 void gdk_window_process_updates(void* window, int children) {
@@ -48,6 +60,7 @@ void gdk_window_process_updates(void* window, int children) {
     static int starts = 0;
     struct timespec began;
     clock_gettime(CLOCK_MONOTONIC, &began);
+    const long long sent_before_paint = sent;
     if (real == NULL) {
         real = (ProcessUpdates)dlsym(RTLD_NEXT, "gdk_window_process_updates");
         const char* path = getenv("VELKOR2_PRESENT_TIMES");
@@ -57,11 +70,13 @@ void gdk_window_process_updates(void* window, int children) {
     real(window, children);
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char line[80];
+    char line[100];
     int length = 0;
     if (starts)
         length = snprintf(line, sizeof line, "%lld %lld %lld ", Microseconds(&key_read),
                           Microseconds(&marked), Microseconds(&began));
-    length += snprintf(line + length, sizeof line - length, "%lld\n", Microseconds(&now));
+    length += snprintf(line + length, sizeof line - length, "%lld", Microseconds(&now));
+    if (starts) length += snprintf(line + length, sizeof line - length, " %lld", sent_before_paint);
+    length += snprintf(line + length, sizeof line - length, "\n");
     if (out >= 0 && write(out, line, length) != length) out = -1;
 }

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The kept picture has gone cold by the next frame; asking for the rows a little ahead keeps
+// both pictures streaming in while these rows are compared.
+constexpr int PREFETCH_ROWS = 2;
+constexpr int PIXELS_A_CACHE_LINE = 16;
+
+}  // namespace
+
 std::vector<PictureArea> ChangedAreas(const std::uint32_t* before, const std::uint32_t* now,
                                       int width, int height) {
     std::vector<PictureArea> areas;
@@ -14,6 +23,13 @@ std::vector<PictureArea> ChangedAreas(const std::uint32_t* before, const std::ui
         for (int y = top; y < top + rows; ++y) {
             const std::uint32_t* a = before + static_cast<std::size_t>(y) * width;
             const std::uint32_t* b = now + static_cast<std::size_t>(y) * width;
+            if (y + PREFETCH_ROWS < height) {
+                const std::size_t ahead = static_cast<std::size_t>(PREFETCH_ROWS) * width;
+                for (int x = 0; x < width; x += PIXELS_A_CACHE_LINE) {
+                    __builtin_prefetch(a + ahead + x);
+                    __builtin_prefetch(b + ahead + x);
+                }
+            }
             // Most rows are the same: one comparison settles them.
             if (std::memcmp(a, b, sizeof *a * width) == 0) continue;
             for (int column = 0; column < columns; ++column) {
